@@ -1,0 +1,1 @@
+#include "Rutinok/AltRutinok.h"

@@ -1,0 +1,1 @@
+#include "Rutinok/TextRutinok.h"

@@ -1,0 +1,57 @@
+// The platform's file calls, in the shape of the Windows calls the text layer
+// is written against. On Linux these are stand-ins of our own (linux/files.cpp).
+// Failures are reported by return value and GetLastError, which gives a
+// number already in the Windows numbering (2 not found, 3 path not found,
+// 5 access denied, 32 sharing violation, 109 broken pipe, …).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+using Handle = std::int32_t;
+constexpr Handle kNoHandle = -1;
+
+enum class Access { Read, Write };
+enum class StdHandleKind { Input, Output, Error };
+enum class FileType { Unknown, Disk, Char, Pipe };
+
+// Opens `name` (a zero-terminated CP852 byte string, separators already the
+// platform's) for exclusive use: for reading an existing file, or for writing
+// a file that is created or emptied. Returns kNoHandle on failure.
+Handle CreateFile(const char* name, Access access);
+
+// Reads up to `size` bytes; *got is 0 at the end of the data.
+bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got);
+
+// Writes `size` bytes, continuing short writes; *written says how many went.
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written);
+
+bool CloseHandle(Handle handle);
+Handle GetStdHandle(StdHandleKind which);
+FileType GetFileType(Handle handle);
+
+std::uint32_t GetLastError();
+void SetLastError(std::uint32_t error);
+
+// A console that stands behind the standard handles when they are a console:
+// reads and writes of those handles go through it, so that text written to
+// standard output outside the console layer lands at the console's cursor in
+// the console's own colour, and a read of standard input uses the console's
+// own line mode.
+class ConsoleStream {
+ public:
+  virtual ~ConsoleStream() = default;
+  // Writes bytes as plain teletype text at the console's cursor.
+  virtual bool WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) = 0;
+  // Reads bytes typed in the platform's own line mode; 0 at the end.
+  virtual bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) = 0;
+  // Whether the standard handle is this console.
+  virtual bool IsConsole(StdHandleKind which) const = 0;
+};
+
+// Attaches (or, with nullptr, detaches) the console behind the standard handles.
+void AttachConsoleStream(ConsoleStream* stream);
+
+}  // namespace platform
