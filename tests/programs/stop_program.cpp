@@ -23,14 +23,16 @@ namespace {
   return Descend(depth - 1) + 1;
 }
 
+volatile int sink;
+
 [[gnu::noinline]] void WriteThroughNull() {
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 
-[[gnu::noinline]] int DivideByZero() {
+[[gnu::noinline]] void DivideByZero() {
   volatile int zero = 0;
-  return 7 / zero;
+  sink = 7 / zero;
 }
 
 [[gnu::noinline]] int Overflow(int depth) {
