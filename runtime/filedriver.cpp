@@ -105,7 +105,6 @@ void StandardErrorOpenHook(TextFile& f) {
 
 void FileOpenHook(TextFile& f) {
   UnifySeparators(f);
-  f.handle = platform::kNoHandle;
   if (f.name[0] == 0) {
     f.handle = f.mode == kModeInput ? standardHandles.input : standardHandles.output;
   } else {
