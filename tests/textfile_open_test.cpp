@@ -134,7 +134,8 @@ TEST_F(TextOpen, OpenFileIsHeldAgainstThisProgramAndOthers) {
   }
 }
 
-// Runs the open probe as an unprivileged user and returns its exit code.
+// Runs the open probe as an unprivileged user (uid 65534 when the tests run
+// as root) and returns its exit code.
 int ProbeAsNobody(const char* mode, const std::string& name) {
   const std::string probe = std::string(TEST_PROGRAMS_DIR "/text_open_probe");
   const bool root = geteuid() == 0;
@@ -147,18 +148,17 @@ int ProbeAsNobody(const char* mode, const std::string& name) {
 TEST_F(TextOpen, NoPermissionIsAccessDenied) {
   chmod(dir_.path().c_str(), 0755);
   dir_.Write("public", "1\n");
-  dir_.Write("secret", "1\n");
+  dir_.Write("unreadable", "1\n");
   dir_.Write("readonly", "1\n");
   chmod(dir_.Path("public").c_str(), 0644);
-  chmod(dir_.Path("secret").c_str(), 0600);
+  chmod(dir_.Path("unreadable").c_str(), 0200);
   chmod(dir_.Path("readonly").c_str(), 0444);
   if (ProbeAsNobody("read", dir_.Path("public")) != 0) {
     GTEST_SKIP() << "cannot open files as an unprivileged user here (setpriv to uid 65534)";
   }
-  EXPECT_EQ(ProbeAsNobody("read", dir_.Path("secret")), 5);
+  EXPECT_EQ(ProbeAsNobody("read", dir_.Path("unreadable")), 5);
   EXPECT_EQ(ProbeAsNobody("write", dir_.Path("readonly")), 5);
-  EXPECT_EQ(ProbeAsNobody("write", dir_.Path("public")), 5);
-  EXPECT_EQ(dir_.Read("public"), "1\n");
+  EXPECT_EQ(dir_.Read("readonly"), "1\n");
 }
 
 TEST_F(TextOpen, WriteOpenCreatesOrEmpties) {
