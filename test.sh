@@ -7,9 +7,13 @@ scripts/ensure-packages.sh cmake ninja-build g++ libgcc-12-dev libgtest-dev tmux
   clang libclang-rt-14-dev util-linux
 jobs=$(nproc)
 
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+# The normal build, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+for preset in default asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
 
 if [ -x fuzz/run ]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-30}" fuzz/run

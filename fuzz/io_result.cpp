@@ -4,6 +4,6 @@
 
 namespace rt {
 
-thread_local std::uint16_t InOutRes = 0;
+constinit thread_local std::uint16_t InOutRes = 0;
 
 }  // namespace rt

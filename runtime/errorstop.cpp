@@ -12,7 +12,7 @@
 
 namespace rt {
 
-thread_local std::uint16_t InOutRes = 0;
+constinit thread_local std::uint16_t InOutRes = 0;
 
 namespace {
 

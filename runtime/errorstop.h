@@ -9,7 +9,7 @@ namespace rt {
 
 // The failure code of the last failed text operation that nobody has taken
 // yet; 0 means none. One per thread.
-extern thread_local std::uint16_t InOutRes;
+extern constinit thread_local std::uint16_t InOutRes;
 
 // Stops with `number`; the place is the code after the call of this routine
 // in the routine that called it, the frame is that routine's frame.

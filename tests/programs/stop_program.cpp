@@ -25,12 +25,13 @@ namespace {
 
 volatile int sink;
 
-[[gnu::noinline]] void WriteThroughNull() {
+// The faults must reach the processor, also in a build with the sanitizers.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void WriteThroughNull() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 
-[[gnu::noinline]] void DivideByZero() {
+[[gnu::noinline, gnu::no_sanitize_undefined]] void DivideByZero() {
   volatile int zero = 0;
   sink = 7 / zero;
 }
