@@ -43,15 +43,6 @@ rt::Text Cimsor(std::string_view lap) {
 
 }  // namespace
 
-TTargy& TTargyak::operator[](std::int32_t k) { return elem[rt::CheckRange(k, 1, MaxN)]; }
-const TTargy& TTargyak::operator[](std::int32_t k) const {
-  return elem[rt::CheckRange(k, 1, MaxN)];
-}
-std::int16_t& TSorszamok::operator[](std::int32_t k) { return elem[rt::CheckRange(k, 1, MaxN)]; }
-const std::int16_t& TSorszamok::operator[](std::int32_t k) const {
-  return elem[rt::CheckRange(k, 1, MaxN)];
-}
-
 std::int16_t N;
 std::int16_t H;
 TTargyak Targyak;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/errorstop.h"
 #include "runtime/text.h"
 
 constexpr std::int16_t MaxN = 10;
@@ -17,17 +18,26 @@ struct TTargy {
 };
 
 // Items 1..MaxN (element 0 unused): item number k is element k.
+// Every index is checked against 1..MaxN at the place of the use.
 struct TTargyak {
   TTargy elem[MaxN + 1];
-  TTargy& operator[](std::int32_t k);
-  const TTargy& operator[](std::int32_t k) const;
+  [[gnu::always_inline]] TTargy& operator[](std::int32_t k) {
+    return elem[rt::CheckRange(k, 1, MaxN)];
+  }
+  [[gnu::always_inline]] const TTargy& operator[](std::int32_t k) const {
+    return elem[rt::CheckRange(k, 1, MaxN)];
+  }
 };
 
 // Item numbers 1..MaxN of a chosen set.
 struct TSorszamok {
   std::int16_t elem[MaxN + 1];
-  std::int16_t& operator[](std::int32_t k);
-  const std::int16_t& operator[](std::int32_t k) const;
+  [[gnu::always_inline]] std::int16_t& operator[](std::int32_t k) {
+    return elem[rt::CheckRange(k, 1, MaxN)];
+  }
+  [[gnu::always_inline]] const std::int16_t& operator[](std::int32_t k) const {
+    return elem[rt::CheckRange(k, 1, MaxN)];
+  }
 };
 
 extern std::int16_t N;

@@ -16,10 +16,6 @@ extern thread_local std::uint16_t InOutRes;
 // Never returns. Kept out of line so that the stop has a frame of its own.
 [[noreturn, gnu::noinline, gnu::cold]] void ErrorStop(std::uint16_t number);
 
-// Stops with `number` at a given place (a fault: the faulting instruction)
-// with the frame pointer active there.
-[[noreturn]] void ErrorStopAt(std::uint16_t number, const void* place, const void* frame);
-
 // The range check: the value at 32-bit width must lie in low..high, or the
 // program stops with 201 at the place of the check. One comparison and one
 // branch on the success path; the caller goes on with the value.

@@ -1,0 +1,205 @@
+#include "runtime/backtrace.h"
+
+#include <backtrace.h>
+#include <dlfcn.h>
+
+#include <cstring>
+
+#ifndef PORLANKA_SOURCE_ROOT
+#error "the build gives the project's source folder"
+#endif
+
+namespace rt {
+namespace {
+
+// The folder of the program's own source, which file names are shown against.
+constexpr char kProgramDir[] = PORLANKA_SOURCE_ROOT "/Porlanka_V2";
+constexpr char kSourceRoot[] = PORLANKA_SOURCE_ROOT;
+
+// Appends to a fixed buffer, dropping what does not fit; never allocates.
+class LineWriter {
+ public:
+  LineWriter(char* out, std::size_t size) : out_(out), size_(size) {}
+
+  void Put(char c) {
+    if (length_ < size_) out_[length_++] = c;
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void Put(const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Put(text[i]);
+  }
+  void PutHex8(std::uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 28; shift >= 0; shift -= 4) Put(kDigits[(value >> shift) & 0xF]);
+  }
+  void PutDecimal(unsigned long value) {
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) Put(digits[--count]);
+  }
+  std::size_t Length() const { return length_; }
+
+ private:
+  char* out_;
+  std::size_t size_;
+  std::size_t length_ = 0;
+};
+
+// What the debug information says of one address: the outermost of the
+// routines inlined at it, which is the routine whose code holds it.
+struct PlaceInfo {
+  const char* function = nullptr;
+  const char* file = nullptr;
+  int line = 0;
+};
+
+int TakeOutermostFrame(void* data, std::uintptr_t, const char* file, int line,
+                       const char* function) {
+  auto* info = static_cast<PlaceInfo*>(data);
+  if (function != nullptr || file != nullptr) {
+    info->function = function;
+    info->file = file;
+    info->line = line;
+  }
+  return 0;  // go on: the later calls are the outer routines
+}
+
+void IgnoreError(void*, const char*, int) {}
+
+// Made on the first error stop only; libbacktrace keeps it for the process.
+backtrace_state* DebugInfo() {
+  static backtrace_state* state = backtrace_create_state(nullptr, 0, IgnoreError, nullptr);
+  return state;
+}
+
+// Whether `address` lies in the executable itself rather than in a shared
+// library or the system's start-up code.
+bool InExecutable(const void* address) {
+  Dl_info where{};
+  Dl_info self{};
+  if (dladdr(address, &where) == 0) return false;
+  if (dladdr(reinterpret_cast<const void*>(&InExecutable), &self) == 0) return false;
+  return where.dli_fbase == self.dli_fbase;
+}
+
+// Length of the identifier at `p` in a mangled name ("8Porlanka" → 8), 0 if none.
+std::size_t ReadSourceNameLength(const char*& p) {
+  std::size_t length = 0;
+  while (*p >= '0' && *p <= '9') length = length * 10 + static_cast<std::size_t>(*p++ - '0');
+  return length;
+}
+
+// The routine's own identifier inside an Itanium-mangled name: the last part
+// of a nested name ("_ZN2rt7ReadKeyEv" → "ReadKey"), or the plain name.
+void LastNamePart(const char* name, const char*& start, std::size_t& length) {
+  start = name;
+  length = std::strlen(name);
+  if (std::strncmp(name, "_Z", 2) != 0) return;
+  const char* p = name + 2;
+  if (*p == 'L') ++p;  // internal linkage
+  const bool nested = *p == 'N';
+  if (nested) {
+    ++p;
+    while (*p == 'r' || *p == 'V' || *p == 'K') ++p;
+  }
+  do {
+    const std::size_t partLength = ReadSourceNameLength(p);
+    if (partLength == 0 || std::strlen(p) < partLength) return;
+    start = p;
+    length = partLength;
+    p += partLength;
+  } while (nested && *p >= '0' && *p <= '9');
+}
+
+}  // namespace
+
+std::uint32_t ShownAddress(const void* address) {
+  Dl_info where{};
+  auto value = reinterpret_cast<std::uintptr_t>(address);
+  if (dladdr(address, &where) != 0 && where.dli_fbase != nullptr) {
+    value -= reinterpret_cast<std::uintptr_t>(where.dli_fbase);
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::size_t ShownRoutineName(const char* linkageName, char* out, std::size_t size) {
+  LineWriter writer(out, size);
+  const char* start;
+  std::size_t length;
+  LastNamePart(linkageName, start, length);
+  if (length == 4 && std::strncmp(start, "main", 4) == 0) {
+    writer.Put("main");
+    return writer.Length();
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = start[i];
+    writer.Put(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return writer.Length();
+}
+
+std::size_t ShownSourceFile(const char* path, char* out, std::size_t size) {
+  const std::size_t rootLength = std::strlen(kSourceRoot);
+  if (std::strncmp(path, kSourceRoot, rootLength) != 0 || path[rootLength] != '/') return 0;
+
+  // The program's folder is one below the project's: files beside it are
+  // reached with "../".
+  LineWriter writer(out, size);
+  const std::size_t programLength = std::strlen(kProgramDir);
+  const char* rest;
+  if (std::strncmp(path, kProgramDir, programLength) == 0 && path[programLength] == '/') {
+    rest = path + programLength + 1;
+  } else {
+    writer.Put("../");
+    rest = path + rootLength + 1;
+  }
+  const char* dot = std::strrchr(rest, '.');
+  const char* slash = std::strrchr(rest, '/');
+  const std::size_t restLength =
+      dot != nullptr && (slash == nullptr || dot > slash) ? static_cast<std::size_t>(dot - rest)
+                                                          : std::strlen(rest);
+  writer.Put(rest, restLength);
+  return writer.Length();
+}
+
+std::size_t FormatBacktraceLine(const void* address, AddressKind kind, char* out,
+                                std::size_t size) {
+  LineWriter writer(out, size);
+  writer.Put("  $");
+  writer.PutHex8(ShownAddress(address));
+
+  PlaceInfo info;
+  if (InExecutable(address) && DebugInfo() != nullptr) {
+    auto pc = reinterpret_cast<std::uintptr_t>(address);
+    if (kind == AddressKind::AfterCall) --pc;
+    backtrace_pcinfo(DebugInfo(), pc, TakeOutermostFrame, IgnoreError, &info);
+  }
+
+  char name[128];
+  const std::size_t nameLength =
+      info.function != nullptr ? ShownRoutineName(info.function, name, sizeof name) : 0;
+  char file[256];
+  const std::size_t fileLength =
+      info.file != nullptr ? ShownSourceFile(info.file, file, sizeof file) : 0;
+
+  if (nameLength > 0) {
+    writer.Put("  ");
+    writer.Put(name, nameLength);
+  }
+  if (fileLength > 0) {
+    if (nameLength > 0) writer.Put(", ");
+    if (info.line > 0) {
+      writer.Put(" line ");
+      writer.PutDecimal(static_cast<unsigned long>(info.line));
+    }
+    writer.Put(" of ");
+    writer.Put(file, fileLength);
+  }
+  return writer.Length();
+}
+
+}  // namespace rt

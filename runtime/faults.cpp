@@ -1,0 +1,129 @@
+#include "runtime/faults.h"
+
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "runtime/errorstop.h"
+
+namespace rt {
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// A fault this close to the stack pointer is the stack running out.
+constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
+
+// The handler runs here, so that a stack overflow still has room for it and
+// for reading the debug information.
+alignas(16) unsigned char alternateStack[512 * 1024];
+
+const void* InstructionPointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.pc);
+#else
+  (void)context;
+  return nullptr;
+#endif
+}
+
+const void* FramePointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.gregs[REG_RBP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.regs[29]);
+#else
+  (void)context;
+  return nullptr;
+#endif
+}
+
+const void* StackPointer(const ucontext_t& context) {
+#if defined(__x86_64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<const void*>(context.uc_mcontext.sp);
+#else
+  (void)context;
+  return nullptr;
+#endif
+}
+
+void OnFault(int signal, siginfo_t* info, void* contextPointer) {
+  const auto& context = *static_cast<const ucontext_t*>(contextPointer);
+  const std::uint16_t number =
+      FaultNumber(signal, info->si_code, info->si_addr, StackPointer(context));
+  ErrorStopAtFault(number, InstructionPointer(context), FramePointer(context));
+}
+
+// Gives back the terminal and the like, then ends by the same signal.
+void OnTerminatingSignal(int signal) {
+  RunExitRestores();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+std::uint16_t FaultNumber(int signal, int code, const void* faultAddress,
+                          const void* stackPointer) {
+  switch (signal) {
+    case SIGFPE:
+      switch (code) {
+        case FPE_INTDIV:
+        case FPE_FLTDIV: return 200;
+        case FPE_FLTOVF: return 205;
+        case FPE_FLTUND: return 206;
+        case FPE_FLTRES:
+        case FPE_FLTINV:
+        case FPE_FLTSUB: return 207;
+        case FPE_INTOVF: return 215;
+        default: return 217;
+      }
+    case SIGSEGV: {
+      const auto address = reinterpret_cast<std::uintptr_t>(faultAddress);
+      const auto stack = reinterpret_cast<std::uintptr_t>(stackPointer);
+      const std::uintptr_t distance = address > stack ? address - stack : stack - address;
+      return distance < kStackOverflowReach ? 202 : 216;
+    }
+    case SIGILL: return code == ILL_PRVOPC || code == ILL_PRVREG ? 218 : 216;
+    case SIGBUS: return 217;
+    default: return 255;
+  }
+}
+
+void InstallFaultHandler() {
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction fault {};
+  fault.sa_sigaction = OnFault;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&fault.sa_mask);
+  for (int signal : kFaultSignals) sigaction(signal, &fault, nullptr);
+
+  struct sigaction terminate {};
+  terminate.sa_handler = OnTerminatingSignal;
+  terminate.sa_flags = SA_RESETHAND;
+  sigemptyset(&terminate.sa_mask);
+  for (int signal : kTerminatingSignals) sigaction(signal, &terminate, nullptr);
+}
+
+void RemoveFaultHandler() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int signal : kFaultSignals) sigaction(signal, &byDefault, nullptr);
+}
+
+}  // namespace rt

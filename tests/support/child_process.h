@@ -1,0 +1,27 @@
+// Runs a program as a child process and collects what it writes and how it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildResult {
+  std::string output;   // standard output (on a terminal: all the terminal got)
+  int exitCode = -1;    // the exit status, or -1 when ended by a signal
+  int signal = 0;       // the signal that ended it, or 0
+};
+
+// Standard output a pipe, standard input the given bytes (then closed).
+ChildResult RunWithPipes(const std::vector<std::string>& argv, const std::string& input = "");
+
+// Standard input and output both the slave side of a new pseudo-terminal.
+ChildResult RunOnTerminal(const std::vector<std::string>& argv, int columns = 80, int rows = 25);
+
+// Splits on CR LF (the message's line end); a trailing empty piece is kept.
+std::vector<std::string> SplitCrLf(const std::string& text);
+
+// The 1-based number of the first line of `file` that contains `needle`, or 0.
+int LineOf(const std::string& file, const std::string& needle);
+
+}  // namespace testing_support
