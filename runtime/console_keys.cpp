@@ -22,7 +22,7 @@ enum Modifier { kNone, kShift, kCtrl, kAlt, kModifierCount };
 
 using CodeTable = std::array<std::array<std::uint8_t, 256>, kModifierCount>;
 
-constexpr void Shift(CodeTable& t, Modifier m, int first, int last, int offset) {
+constexpr void AddOffset(CodeTable& t, Modifier m, int first, int last, int offset) {
   for (int s = first; s <= last; ++s) t[m][s] = static_cast<std::uint8_t>(s + offset);
 }
 
@@ -33,26 +33,26 @@ constexpr CodeTable BuildExtendedCodes() {
   for (auto& row : t) {
     for (int s = 0; s < 256; ++s) row[s] = static_cast<std::uint8_t>(s);
   }
-  Shift(t, kAlt, 2, 13, 118);
+  AddOffset(t, kAlt, 2, 13, 118);
   t[kAlt][28] = 166;
   t[kAlt][53] = 164;
-  Shift(t, kAlt, 59, 68, 45);
+  AddOffset(t, kAlt, 59, 68, 45);
   t[kAlt][83] = 163;
-  Shift(t, kAlt, 87, 88, 52);
+  AddOffset(t, kAlt, 87, 88, 52);
 
   t[kCtrl][15] = 148;
   t[kCtrl][53] = 149;
   t[kCtrl][55] = 150;
-  Shift(t, kCtrl, 59, 68, 35);
+  AddOffset(t, kCtrl, 59, 68, 35);
   constexpr std::uint8_t kCtrlNavigation[] = {119, 141, 132, 142, 115, 143, 116,
                                               78,  117, 145, 118, 146, 147};
   for (int i = 0; i < 13; ++i) t[kCtrl][71 + i] = kCtrlNavigation[i];
-  Shift(t, kCtrl, 87, 88, 50);
+  AddOffset(t, kCtrl, 87, 88, 50);
 
-  Shift(t, kShift, 59, 68, 25);
-  Shift(t, kShift, 87, 88, 48);
+  AddOffset(t, kShift, 59, 68, 25);
+  AddOffset(t, kShift, 87, 88, 48);
 
-  Shift(t, kNone, 87, 88, 46);
+  AddOffset(t, kNone, 87, 88, 46);
   return t;
 }
 

@@ -15,7 +15,7 @@ struct LayerState {
   platform::Rect window{1, 1, 80, 25};  // where ClrScr clears and output wraps and scrolls
   bool keyPending = false;              // an extended key's code not yet handed out
   std::uint8_t pendingCode = 0;
-  bool altEntryOn = false;              // a character code typed as digits while Alt is held
+  bool altEntryOn = false;  // a character code typed as digits while Alt is held
   std::uint8_t altCode = 0;
 };
 

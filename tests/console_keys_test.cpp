@@ -136,8 +136,8 @@ void ScriptEventsThatYieldNothing(MemoryConsole& console) {
   console.Release(scan::kAlt, 0, kGrey);
   console.Release(30, 'a');
   console.Release(scan::kUp, 0, kGrey);
-  for (const auto kind : {InputEvent::Kind::Mouse, InputEvent::Kind::Focus,
-                          InputEvent::Kind::Menu, InputEvent::Kind::Size}) {
+  for (const auto kind : {InputEvent::Kind::Mouse, InputEvent::Kind::Focus, InputEvent::Kind::Menu,
+                          InputEvent::Kind::Size}) {
     InputEvent e;
     e.kind = kind;
     e.keyDown = true;
@@ -177,9 +177,13 @@ TEST(ReadKey, AltNumberEntryDeliversTheCodeWhenAltIsReleased) {
        {{scan::kIns, 0}, {scan::kRight, 0}, {scan::kKeypad5, 0}},
        65},
       {"3 2 1 modulo 256", kLAlt, {{scan::kPgDn, 0}, {scan::kDown, 0}, {scan::kEnd, 0}}, 65},
-      {"7 8 9 4", kLAlt, {{scan::kHome, 0}, {scan::kUp, 0}, {scan::kPgUp, 0}, {scan::kLeft, 0}},
+      {"7 8 9 4",
+       kLAlt,
+       {{scan::kHome, 0}, {scan::kUp, 0}, {scan::kPgUp, 0}, {scan::kLeft, 0}},
        214},
-      {"2 5 6 is 0: nothing", kLAlt, {{scan::kDown, 0}, {scan::kKeypad5, 0}, {scan::kRight, 0}},
+      {"2 5 6 is 0: nothing",
+       kLAlt,
+       {{scan::kDown, 0}, {scan::kKeypad5, 0}, {scan::kRight, 0}},
        -1},
   };
   for (const Entry& e : entries) {

@@ -60,17 +60,16 @@ TEST(LineInput, EditingKeys) {
        "aXc", "aXc  "},
       {"Backspace at the end blanks the last character", [](MemoryConsole& c) { c.Type("abc\b"); },
        "ab", "ab   "},
-      {"19 deletes like Backspace", [](MemoryConsole& c) { c.Type("abc\x13\x13"); }, "a",
-       "a    "},
+      {"19 deletes like Backspace", [](MemoryConsole& c) { c.Type("abc\x13\x13"); }, "a", "a    "},
       {"Esc after Left empties the line and blanks the echo",
        [](MemoryConsole& c) {
          c.Type("abc");
          Extended(c, scan::kLeft);
-         c.Type("\x1b" "d");
+         c.Type("\033d");
        },
        "d", "d    "},
-      {"25 erases like Esc", [](MemoryConsole& c) { c.Type("abc\x19" "de"); }, "de", "de   "},
-      {"26 does nothing", [](MemoryConsole& c) { c.Type("a\x1a" "b"); }, "ab", "ab   "},
+      {"25 erases like Esc", [](MemoryConsole& c) { c.Type("abc\031de"); }, "de", "de   "},
+      {"26 does nothing", [](MemoryConsole& c) { c.Type("a\032b"); }, "ab", "ab   "},
       {"Home, then End",
        [](MemoryConsole& c) {
          c.Type("abc");
@@ -121,8 +120,7 @@ TEST(LineInput, EditingKeys) {
        "ab", "ab   "},
       {"a tab is stored and shown as a cell holding 9", [](MemoryConsole& c) { c.Type("a\tb"); },
        "a\tb", "a\tb  "},
-      {"7 is stored and shows nothing", [](MemoryConsole& c) { c.Type("a\ab"); }, "a\ab",
-       "ab   "},
+      {"7 is stored and shows nothing", [](MemoryConsole& c) { c.Type("a\ab"); }, "a\ab", "ab   "},
   };
   for (const Case& c : cases) {
     ConsoleRig rig;

@@ -70,8 +70,8 @@ TEST(ConsoleWindow, RectanglesThatDoNotFitAreIgnored) {
     rig.console.SetCursor({7, 9});
     rt::Window(static_cast<std::uint8_t>(r.left), static_cast<std::uint8_t>(r.top),
                static_cast<std::uint8_t>(r.right), static_cast<std::uint8_t>(r.bottom));
-    EXPECT_EQ(rig.console.Cursor(), (Point{7, 9})) << "cursor moved by " << r.left << "," << r.top
-                                                  << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(rig.console.Cursor(), (Point{7, 9}))
+        << "cursor moved by " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     rt::ClrScr();
     EXPECT_TRUE(rig.AllCells({1, 1, 80, 24}, {' ', 0x07})) << "the window stayed the whole screen";
   }
@@ -177,7 +177,8 @@ TEST(ConsoleBlockWrite, RunsGiveTheSameScreenAsSingleBytes) {
     text += std::string(static_cast<std::size_t>(7 * i % 31), static_cast<char>('A' + i));
     text += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\b\b\n" : "\a\t";
   }
-  for (const Point start : {Point{11, 3}, Point{29, 6}, Point{15, 9}}) {  // the last below the window
+  // The last start lies below the window.
+  for (const Point start : {Point{11, 3}, Point{29, 6}, Point{15, 9}}) {
     ConsoleRig whole;
     rt::Window(11, 3, 30, 6);
     whole.console.SetCursor(start);

@@ -49,11 +49,32 @@ inline void OpenWithConsoleDriver(rt::TextFile& f, std::int32_t mode) {
   rt::ConsoleOpenHook(f);
 }
 
-struct ConsoleRig {
+// An in-memory console and ways to paint and check its cells.
+struct Screen {
   MemoryConsole console;
 
+  explicit Screen(const MemoryConsole::Options& options) : console(options) {}
+
+  // Fills the whole screen with `ch` in `attr`, as an earlier page would have.
+  void Paint(std::uint8_t ch, std::uint8_t attr) {
+    const Point size = console.ScreenSize();
+    console.FillRect({1, 1, size.col, size.row}, ch, attr);
+  }
+
+  // Whether every cell of `area` holds `cell`.
+  bool AllCells(Rect area, Cell cell) const {
+    for (int row = area.top; row <= area.bottom; ++row) {
+      for (int col = area.left; col <= area.right; ++col) {
+        if (!(console.At(col, row) == cell)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+struct ConsoleRig : Screen {
   explicit ConsoleRig(const MemoryConsole::Options& options = MemoryConsole::Options{})
-      : console(options) {
+      : Screen(options) {
     rt::console_layer::AttachConsole(console);
   }
 
@@ -82,21 +103,15 @@ struct ConsoleRig {
     EXPECT_EQ(rt::InOutRes, 0);
     return std::string(reinterpret_cast<const char*>(f.buffer), static_cast<std::size_t>(f.bufEnd));
   }
+};
 
-  // Fills the whole screen with `ch` in `attr`, as an earlier page would have.
-  void Paint(std::uint8_t ch, std::uint8_t attr) {
-    const Point size = console.ScreenSize();
-    console.FillRect({1, 1, size.col, size.row}, ch, attr);
-  }
-
-  // Whether every cell of `area` holds `cell`.
-  bool AllCells(Rect area, Cell cell) const {
-    for (int row = area.top; row <= area.bottom; ++row) {
-      for (int col = area.left; col <= area.right; ++col) {
-        if (!(console.At(col, row) == cell)) return false;
-      }
-    }
-    return true;
+// The console layer started as the run-time start-up does it: the core's
+// standard channels first, then the console layer with its two channels.
+struct StartedConsole : Screen {
+  explicit StartedConsole(const MemoryConsole::Options& options = MemoryConsole::Options{})
+      : Screen(options) {
+    rt::StartStandardChannels();
+    rt::StartConsole(console);
   }
 };
 

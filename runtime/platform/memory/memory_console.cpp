@@ -143,8 +143,7 @@ void MemoryConsole::Press(std::uint8_t scanCode, std::uint8_t character, std::ui
   Push(KeyEvent(true, scanCode, character, keyState));
 }
 
-void MemoryConsole::Release(std::uint8_t scanCode, std::uint8_t character,
-                            std::uint32_t keyState) {
+void MemoryConsole::Release(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
   Push(KeyEvent(false, scanCode, character, keyState));
 }
 
