@@ -46,9 +46,11 @@ TEST(ConsoleWindow, PageWindowOnA120By50ScreenLeavesTheRestAlone) {
   ConsoleRig rig(ScreenOf(120, 50));
   rig.Paint('x', 0x1E);
   rt::Window(1, 1, 80, 25);
+  EXPECT_FALSE(rig.console.Unflushed());
   rt::TextBackground(15);
   rt::TextColor(0);
   rt::ClrScr();
+  EXPECT_FALSE(rig.console.Unflushed());
   EXPECT_TRUE(rig.AllCells({1, 1, 80, 25}, {' ', 0x70}));
   EXPECT_TRUE(rig.AllCells({81, 1, 120, 50}, {'x', 0x1E}));
   EXPECT_TRUE(rig.AllCells({1, 26, 80, 50}, {'x', 0x1E}));

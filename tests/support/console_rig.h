@@ -59,6 +59,7 @@ struct Screen {
   void Paint(std::uint8_t ch, std::uint8_t attr) {
     const Point size = console.ScreenSize();
     console.FillRect({1, 1, size.col, size.row}, ch, attr);
+    console.Flush();
   }
 
   // Whether every cell of `area` holds `cell`.
@@ -90,6 +91,7 @@ struct ConsoleRig : Screen {
       bytes.remove_prefix(part);
       (bytes.empty() ? f.flushHook : f.transferHook)(f);
       EXPECT_EQ(f.bufPos, 0);
+      EXPECT_FALSE(console.Unflushed()) << "the block write held changes back";
     }
     EXPECT_EQ(rt::InOutRes, 0);
   }
@@ -98,8 +100,13 @@ struct ConsoleRig : Screen {
   std::string ReadLine() {
     rt::TextFile f;
     OpenWithConsoleDriver(f, rt::kModeInput);
+    console.Flush();  // whatever the test set up itself
+    const int heldBack = console.EventsTakenUnflushed();
     f.transferHook(f);
     EXPECT_EQ(f.bufPos, 0);
+    EXPECT_EQ(console.EventsTakenUnflushed(), heldBack)
+        << "a key was read before the echo went out";
+    EXPECT_FALSE(console.Unflushed());
     EXPECT_EQ(rt::InOutRes, 0);
     return std::string(reinterpret_cast<const char*>(f.buffer), static_cast<std::size_t>(f.bufEnd));
   }

@@ -107,6 +107,7 @@ void MemoryConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t 
   for (std::size_t i = 0; i < count; ++i, ++at.col) {
     if (Contains(at)) CellAt(at) = {chars[i], attribute};
   }
+  unflushed_ = true;
 }
 
 void MemoryConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
@@ -114,6 +115,7 @@ void MemoryConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute)
   for (int row = clip.top; row <= clip.bottom; ++row) {
     for (int col = clip.left; col <= clip.right; ++col) CellAt({col, row}) = {ch, attribute};
   }
+  unflushed_ = true;
 }
 
 void MemoryConsole::ScrollUp(Rect area, std::uint8_t attribute) {
@@ -128,6 +130,7 @@ void MemoryConsole::ScrollUp(Rect area, std::uint8_t attribute) {
 
 bool MemoryConsole::TakeEvent(InputEvent& event) {
   if (events_.empty()) return false;
+  if (unflushed_) ++eventsTakenUnflushed_;
   event = events_.front();
   events_.pop_front();
   return true;

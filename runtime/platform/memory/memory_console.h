@@ -46,8 +46,14 @@ class MemoryConsole : public Console, public ConsoleStream {
   void FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) override;
   void ScrollUp(Rect area, std::uint8_t attribute) override;
   Point Cursor() override { return cursor_; }
-  void SetCursor(Point at) override { cursor_ = at; }
-  void Flush() override { ++flushes_; }
+  void SetCursor(Point at) override {
+    cursor_ = at;
+    unflushed_ = true;
+  }
+  void Flush() override {
+    ++flushes_;
+    unflushed_ = false;
+  }
   bool TakeEvent(InputEvent& event) override;
   void WaitForInput() override;  // throws std::logic_error when nothing is scripted
   void Sleep(std::uint32_t milliseconds) override { slept_ += milliseconds; }
@@ -63,6 +69,11 @@ class MemoryConsole : public Console, public ConsoleStream {
   std::string RowText(int row, int from = 1, int to = 0) const;
   std::uint64_t TotalSleptMs() const { return slept_; }
   int Flushes() const { return flushes_; }
+  // Whether cells or the cursor changed since the last Flush.
+  bool Unflushed() const { return unflushed_; }
+  // How many events were taken while changes were not flushed yet (a key
+  // read while an echo is still held back).
+  int EventsTakenUnflushed() const { return eventsTakenUnflushed_; }
   std::size_t PendingEvents() const { return events_.size(); }
 
   // --- Scripting input ------------------------------------------------------
@@ -94,6 +105,8 @@ class MemoryConsole : public Console, public ConsoleStream {
   std::string standardInput_;
   std::uint64_t slept_ = 0;
   int flushes_ = 0;
+  bool unflushed_ = false;
+  int eventsTakenUnflushed_ = 0;
 };
 
 }  // namespace platform
