@@ -17,9 +17,10 @@ enum class Access { Read, Write };
 enum class StdHandleKind { Input, Output, Error };
 enum class FileType { Unknown, Disk, Char, Pipe };
 
-// Opens `name` (a zero-terminated CP852 byte string, separators already the
-// platform's) for exclusive use: for reading an existing file, or for writing
-// a file that is created or emptied. Returns kNoHandle on failure.
+// Opens `name` (a zero-terminated CP852 byte string whose separators are
+// backslashes, as the text layer passes them) for exclusive use: for reading
+// an existing file, or for writing a file that is created or emptied.
+// Returns kNoHandle on failure.
 Handle CreateFile(const char* name, Access access);
 
 // Reads up to `size` bytes; *got is 0 at the end of the data.

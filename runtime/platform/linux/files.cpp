@@ -1,0 +1,347 @@
+// The Windows-shaped file calls on Linux.
+//
+// Names: every backslash becomes a slash, and the CP852 bytes of a name are
+// converted into UTF-8, the encoding of Linux file names, so that a name typed
+// with "é" opens the file that a directory listing shows with "é".
+//
+// Exclusive use: a regular file is locked with a non-blocking exclusive flock
+// right after the open. A file that someone else holds is neither opened nor,
+// for writing, emptied: the write open does not truncate, it empties the file
+// only once it holds the lock. flock locks are advisory; they keep out every
+// other open made through these calls, in this process or another.
+//
+// Handles are file descriptors, inheritable (no close-on-exec). A file opened
+// here never gets a descriptor below 3, so that it cannot be mistaken for a
+// standard handle.
+//
+// errno → error number (GetLastError), in the Windows numbering:
+//   ENOENT                              2 file not found, or 3 when the
+//                                         directory that should hold the
+//                                         file is missing or no directory
+//   ENOTDIR                             3 path not found
+//   EMFILE, ENFILE                      4 too many open files
+//   EACCES, EPERM, EROFS, EISDIR,
+//   ETXTBSY                             5 access denied
+//   a directory opened for reading      5 access denied
+//   EBADF                               6 invalid handle
+//   ENOMEM                              8 not enough memory
+//   ENXIO, ENODEV                      21 device not ready
+//   EIO                                31 general failure
+//   EWOULDBLOCK (a lock held by
+//     another open)                    32 sharing violation
+//   EINVAL                             87 invalid parameter
+//   EPIPE                             109 broken pipe
+//   ENOSPC, EDQUOT                    112 disk full
+//   EEXIST                            183 already exists
+//   EBUSY                             170 busy
+//   ENAMETOOLONG, a name too long
+//     for the UTF-8 buffer            206 file name too long
+//   EFBIG                             223 file too large
+//   ELOOP                            1921 name cannot be resolved
+//   a write that moves no byte         29 write fault
+//   any other errno                    31 general failure
+//
+// SIGPIPE: a write to a pipe whose reader has gone must fail with EPIPE, not
+// end the process. WriteFile blocks SIGPIPE for the duration of the write and
+// takes back the SIGPIPE that the write raised, so no signal disposition of
+// the process (nor of the children it might start) is changed.
+#include "runtime/platform/files.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/platform/cp852.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t kFileNotFound = 2;
+constexpr std::uint32_t kPathNotFound = 3;
+constexpr std::uint32_t kTooManyOpenFiles = 4;
+constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kWriteFault = 29;
+constexpr std::uint32_t kGeneralFailure = 31;
+constexpr std::uint32_t kSharingViolation = 32;
+constexpr std::uint32_t kFileNameTooLong = 206;
+
+thread_local std::uint32_t lastError = 0;
+ConsoleStream* attachedConsole = nullptr;
+
+struct ErrnoNumber {
+  int errnoValue;
+  std::uint32_t number;
+};
+
+constexpr ErrnoNumber kErrnoNumbers[] = {
+    {ENOENT, kFileNotFound},  {ENOTDIR, kPathNotFound},  {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles}, {EACCES, kAccessDenied}, {EPERM, kAccessDenied},
+    {EROFS, kAccessDenied},   {EISDIR, kAccessDenied},   {ETXTBSY, kAccessDenied},
+    {EBADF, 6},               {ENOMEM, 8},               {ENXIO, 21},
+    {ENODEV, 21},             {EIO, kGeneralFailure},    {EWOULDBLOCK, kSharingViolation},
+    {EINVAL, 87},             {EPIPE, 109},              {ENOSPC, 112},
+    {EDQUOT, 112},            {EEXIST, 183},             {EBUSY, 170},
+    {ENAMETOOLONG, kFileNameTooLong}, {EFBIG, 223},      {ELOOP, 1921},
+};
+
+std::uint32_t NumberForErrno(int errnoValue) {
+  for (const ErrnoNumber& entry : kErrnoNumbers) {
+    if (entry.errnoValue == errnoValue) return entry.number;
+  }
+  return kGeneralFailure;
+}
+
+// A UTF-8 name: 255 CP852 bytes take at most three bytes each.
+constexpr std::size_t kPathSize = 1024;
+
+// Converts a CP852 name with backslash separators into a Linux name.
+bool ToLinuxName(const char* name, char (&path)[kPathSize]) {
+  std::size_t length = 0;
+  for (const char* p = name; *p != '\0'; ++p) {
+    char utf8[kMaxUtf8PerCp852Byte] = {'/'};
+    const std::size_t size = *p == '\\' ? 1 : Cp852ToUtf8(static_cast<std::uint8_t>(*p), utf8);
+    if (length + size >= kPathSize) return false;
+    std::memcpy(path + length, utf8, size);
+    length += size;
+  }
+  path[length] = '\0';
+  return true;
+}
+
+// ENOENT means a missing file when the directory that should hold it exists,
+// and a missing path otherwise.
+std::uint32_t NumberForMissingName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return kFileNotFound;
+  char parent[kPathSize];
+  const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+  std::memcpy(parent, path, length);
+  parent[length] = '\0';
+  struct stat status;
+  const bool parentIsDirectory = stat(parent, &status) == 0 && S_ISDIR(status.st_mode);
+  return parentIsDirectory ? kFileNotFound : kPathNotFound;
+}
+
+std::uint32_t NumberForOpenFailure(int errnoValue, const char* path) {
+  return errnoValue == ENOENT ? NumberForMissingName(path) : NumberForErrno(errnoValue);
+}
+
+Handle Fail(std::uint32_t number) {
+  lastError = number;
+  return kNoHandle;
+}
+
+Handle CloseAndFail(int fd, std::uint32_t number) {
+  close(fd);
+  return Fail(number);
+}
+
+int OpenRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Moves a descriptor that took the place of a closed standard handle to 3 or
+// above; returns -1 with errno set on failure (the descriptor is then closed).
+int AboveStandardHandles(int fd) {
+  if (fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD, 3);
+  const int savedErrno = errno;
+  close(fd);
+  errno = savedErrno;
+  return moved;
+}
+
+bool LockExclusive(int fd) {
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool EmptyFile(int fd) {
+  int result;
+  do {
+    result = ftruncate(fd, 0);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// The console behind a standard handle, or nullptr.
+ConsoleStream* ConsoleBehind(Handle handle) {
+  if (attachedConsole == nullptr || handle < 0 || handle > 2) return nullptr;
+  constexpr StdHandleKind kKinds[] = {StdHandleKind::Input, StdHandleKind::Output,
+                                      StdHandleKind::Error};
+  return attachedConsole->IsConsole(kKinds[handle]) ? attachedConsole : nullptr;
+}
+
+// Waits until a non-blocking descriptor is ready, as if it blocked.
+void WaitUntilReady(Handle handle, short events) {
+  pollfd entry{handle, events, 0};
+  poll(&entry, 1, -1);
+}
+
+// Blocks SIGPIPE while it lives; a SIGPIPE raised meanwhile by this thread is
+// taken back before the old mask returns.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipeSignal_);
+    sigaddset(&pipeSignal_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal_, &oldMask_);
+    pendingBefore_ = sigismember(&oldMask_, SIGPIPE) == 1 && IsPending();
+  }
+  ~SigpipeHeld() {
+    if (!pendingBefore_ && IsPending()) {
+      const timespec noWait{};
+      while (sigtimedwait(&pipeSignal_, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  static bool IsPending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+  }
+
+  sigset_t pipeSignal_;
+  sigset_t oldMask_;
+  bool pendingBefore_;
+};
+
+// Writes until every byte is out or the platform fails.
+bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
+              std::uint32_t* written) {
+  const SigpipeHeld held;
+  while (*written < size) {
+    const ssize_t count = write(handle, bytes + *written, size - *written);
+    if (count > 0) {
+      *written += static_cast<std::uint32_t>(count);
+    } else if (count == 0) {
+      lastError = kWriteFault;
+      return false;
+    } else if (errno == EAGAIN) {
+      WaitUntilReady(handle, POLLOUT);
+    } else if (errno != EINTR) {
+      lastError = NumberForErrno(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Handle CreateFile(const char* name, Access access) {
+  char path[kPathSize];
+  if (!ToLinuxName(name, path)) return Fail(kFileNameTooLong);
+  const bool reading = access == Access::Read;
+  const int flags = reading ? O_RDONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_NOCTTY;
+  const int opened = OpenRetrying(path, flags);
+  if (opened < 0) return Fail(NumberForOpenFailure(errno, path));
+  const int fd = AboveStandardHandles(opened);
+  if (fd < 0) return Fail(NumberForErrno(errno));
+
+  struct stat status;
+  if (fstat(fd, &status) != 0) return CloseAndFail(fd, NumberForErrno(errno));
+  if (S_ISDIR(status.st_mode)) return CloseAndFail(fd, kAccessDenied);
+  if (S_ISREG(status.st_mode)) {
+    if (!LockExclusive(fd)) return CloseAndFail(fd, NumberForErrno(errno));
+    if (!reading && !EmptyFile(fd)) return CloseAndFail(fd, NumberForErrno(errno));
+  }
+  return fd;
+}
+
+bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+  *got = 0;
+  if (ConsoleStream* console = ConsoleBehind(handle)) {
+    std::size_t count = 0;
+    if (!console->ReadStandardInput(static_cast<std::uint8_t*>(buffer), size, &count)) {
+      lastError = kGeneralFailure;
+      return false;
+    }
+    *got = static_cast<std::uint32_t>(count);
+    return true;
+  }
+  for (;;) {
+    const ssize_t count = read(handle, buffer, size);
+    if (count >= 0) {
+      *got = static_cast<std::uint32_t>(count);
+      return true;
+    }
+    if (errno == EAGAIN) {
+      WaitUntilReady(handle, POLLIN);
+    } else if (errno != EINTR) {
+      lastError = NumberForErrno(errno);
+      return false;
+    }
+  }
+}
+
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
+  *written = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (ConsoleStream* console = ConsoleBehind(handle)) {
+    if (!console->WriteStandardOutput(bytes, size)) {
+      lastError = kWriteFault;
+      return false;
+    }
+    *written = size;
+    return true;
+  }
+  return WriteAll(handle, bytes, size, written);
+}
+
+bool CloseHandle(Handle handle) {
+  if (close(handle) == 0) return true;
+  lastError = NumberForErrno(errno);
+  return false;
+}
+
+Handle GetStdHandle(StdHandleKind which) {
+  switch (which) {
+    case StdHandleKind::Input:
+      return STDIN_FILENO;
+    case StdHandleKind::Output:
+      return STDOUT_FILENO;
+    case StdHandleKind::Error:
+      return STDERR_FILENO;
+  }
+  return kNoHandle;
+}
+
+FileType GetFileType(Handle handle) {
+  if (ConsoleBehind(handle) != nullptr) return FileType::Char;
+  struct stat status;
+  if (fstat(handle, &status) != 0) {
+    lastError = NumberForErrno(errno);
+    return FileType::Unknown;
+  }
+  if (S_ISCHR(status.st_mode)) return FileType::Char;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FileType::Pipe;
+  return FileType::Disk;
+}
+
+std::uint32_t GetLastError() { return lastError; }
+
+void SetLastError(std::uint32_t error) { lastError = error; }
+
+void AttachConsoleStream(ConsoleStream* stream) { attachedConsole = stream; }
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The Linux file calls beneath the text layer: pipes, descriptors, and the
+// console behind the standard handles.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "runtime/errorstop.h"
+#include "runtime/platform/files.h"
+#include "runtime/textfile.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+bool SigpipeBlockedOrPending() {
+  sigset_t blocked;
+  sigset_t pending;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  sigpending(&pending);
+  return sigismember(&blocked, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
+}
+
+// Exits 0 when a write into a pipe without a reader fails with 109 and
+// leaves SIGPIPE as it was; the default action would end the child instead.
+[[noreturn]] void WriteIntoPipeWithoutReader() {
+  signal(SIGPIPE, SIG_DFL);
+  int ends[2];
+  if (pipe(ends) != 0) _exit(2);
+  close(ends[0]);
+  std::uint32_t written = 7;
+  const bool ok = platform::WriteFile(ends[1], "abc", 3, &written);
+  const bool asExpected = !ok && written == 0 && platform::GetLastError() == 109;
+  _exit(asExpected && !SigpipeBlockedOrPending() ? 0 : 1);
+}
+
+TEST(Files, WriteIntoPipeWithoutReaderFailsAndTheProcessLives) {
+  EXPECT_EXIT(WriteIntoPipeWithoutReader(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Files, PipeWhoseWriterHasGoneEndsTheData) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "xy", 2), 2);
+  close(ends[1]);
+  char buffer[256];
+  std::uint32_t got = 0;
+  EXPECT_TRUE(platform::ReadFile(ends[0], buffer, sizeof buffer, &got));
+  EXPECT_EQ(got, 2u);
+  EXPECT_TRUE(platform::ReadFile(ends[0], buffer, sizeof buffer, &got));
+  EXPECT_EQ(got, 0u);
+  close(ends[0]);
+}
+
+// With the standard input closed, a file opened by name would get
+// descriptor 0 and pass for the standard input; it must not.
+[[noreturn]] void OpenWithStandardInputClosed(const std::string& name) {
+  close(STDIN_FILENO);
+  const platform::Handle handle = platform::CreateFile(name.c_str(), platform::Access::Read);
+  const bool inheritable = handle >= 0 && (fcntl(handle, F_GETFD) & FD_CLOEXEC) == 0;
+  _exit(handle > 2 && inheritable ? 0 : 1);
+}
+
+TEST(Files, OpenedFileIsInheritableAndNeverAStandardHandle) {
+  testing_support::ScratchDir dir;
+  dir.Write("file", "1");
+  EXPECT_EXIT(OpenWithStandardInputClosed(dir.Path("file")), ::testing::ExitedWithCode(0), "");
+}
+
+class FakeConsole : public platform::ConsoleStream {
+ public:
+  bool WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) override {
+    written.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }
+  bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) override {
+    *got = std::min(size, typed.size());
+    typed.copy(reinterpret_cast<char*>(bytes), *got);
+    typed.erase(0, *got);
+    return true;
+  }
+  bool IsConsole(platform::StdHandleKind which) const override {
+    return which != platform::StdHandleKind::Error;
+  }
+
+  std::string written;
+  std::string typed;
+};
+
+// The standard handles, when they are the console, are read and written
+// through the attached console, and output to them leaves at every write
+// statement and line end.
+TEST(Files, StandardHandlesThatAreTheConsoleGoThroughIt) {
+  FakeConsole console;
+  console.typed = "5 6\r\n";
+  platform::AttachConsoleStream(&console);
+  rt::StartStandardChannels();
+  EXPECT_EQ(platform::GetFileType(rt::TheStandardHandles().output), platform::FileType::Char);
+
+  rt::TextFile out;
+  rt::BindName(out, "");
+  rt::OpenForWriting(out);
+  rt::WriteInteger(out, 12, 3);
+  EXPECT_EQ(console.written, "");
+  rt::EndWrite(out);
+  EXPECT_EQ(console.written, " 12");
+  rt::EndLine(out);
+  EXPECT_EQ(console.written, " 12\r\n");
+  rt::CloseText(out);
+
+  rt::TextFile in;
+  rt::BindName(in, "");
+  rt::OpenForReading(in);
+  EXPECT_EQ(rt::ReadInteger(in), 5);
+  EXPECT_EQ(rt::ReadInteger(in), 6);
+  rt::CloseText(in);
+  EXPECT_EQ(rt::TakeIoCode(), 0);
+
+  platform::AttachConsoleStream(nullptr);
+  rt::StartStandardChannels();
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "porlanka-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::Path(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+void ScratchDir::Write(std::string_view name, std::string_view content) const {
+  std::ofstream out(Path(name), std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string ScratchDir::Read(std::string_view name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+long long ScratchDir::Size(std::string_view name) const {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(Path(name), error);
+  return error ? -1 : static_cast<long long>(size);
+}
+
+}  // namespace testing_support
