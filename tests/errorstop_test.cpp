@@ -28,10 +28,11 @@ std::string Routine(const std::string& name, int line, const std::string& file) 
 
 std::string AddressOf(const std::string& line) { return line.substr(3, 8); }
 
-// What addr2line says of the instruction before a shown address.
+// What addr2line says of the instruction before a shown address, inlined
+// routines included (the outermost comes last).
 std::string Addr2Line(const std::string& binary, const std::string& shown) {
   char command[512];
-  std::snprintf(command, sizeof command, "addr2line -e %s %lx", binary.c_str(),
+  std::snprintf(command, sizeof command, "addr2line -i -e %s %lx", binary.c_str(),
                 std::stoul(shown, nullptr, 16) - 1);
   std::string answer;
   if (FILE* pipe = popen(command, "r")) {

@@ -95,17 +95,16 @@ TEST_F(PorlankaDeathTest, StopsWith201OutsideItsBounds) {
   };
   for (const auto& failure : kFailures) {
     SCOPED_TRACE(failure.what);
-    EXPECT_EXIT(
-        {
-          TTargyak targyak{};
-          for (std::size_t k = 0; k < failure.items.size() && k < MaxN; ++k) {
-            targyak.elem[k + 1] = {failure.items[k].first, failure.items[k].second};
-          }
-          Result result;
-          Porlanka(failure.capacity, static_cast<std::int16_t>(failure.items.size()), targyak,
-                   result.count, result.chosen, result.value);
-        },
-        testing::ExitedWithCode(201), "");
+    const auto solve = [&failure] {
+      TTargyak targyak{};
+      for (std::size_t k = 0; k < failure.items.size() && k < MaxN; ++k) {
+        targyak.elem[k + 1] = {failure.items[k].first, failure.items[k].second};
+      }
+      Result result;
+      Porlanka(failure.capacity, static_cast<std::int16_t>(failure.items.size()), targyak,
+               result.count, result.chosen, result.value);
+    };
+    EXPECT_EXIT(solve(), testing::ExitedWithCode(201), "");
   }
 }
 

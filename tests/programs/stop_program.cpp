@@ -35,10 +35,12 @@ volatile int sink;
   sink = 7 / zero;
 }
 
+volatile bool deeper = true;
+
 [[gnu::noinline]] int Overflow(int depth) {
   volatile char room[1024];
   room[0] = static_cast<char>(depth);
-  return Overflow(depth + 1) + room[0];
+  return deeper ? Overflow(depth + 1) + room[0] : 0;
 }
 
 }  // namespace
