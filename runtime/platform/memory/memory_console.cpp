@@ -1,0 +1,209 @@
+#include "runtime/platform/memory/memory_console.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+struct KeyOf {
+  std::uint8_t scanCode;
+  bool shift;
+};
+
+// The US-layout key of a printable ASCII byte: the unshifted and shifted
+// characters of each key in scan code order.
+KeyOf UsKeyOf(std::uint8_t b) {
+  struct Row {
+    std::uint8_t firstScan;
+    std::string_view plain;
+    std::string_view shifted;
+  };
+  static constexpr Row kRows[] = {
+      {2, "1234567890-=", "!@#$%^&*()_+"},
+      {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+      {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+      {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+      {57, " ", ""},
+  };
+  for (const Row& row : kRows) {
+    if (const auto i = row.plain.find(static_cast<char>(b)); i != std::string_view::npos) {
+      return {static_cast<std::uint8_t>(row.firstScan + i), false};
+    }
+    if (const auto i = row.shifted.find(static_cast<char>(b)); i != std::string_view::npos) {
+      return {static_cast<std::uint8_t>(row.firstScan + i), true};
+    }
+  }
+  switch (b) {
+    case 8:
+      return {14, false};  // Backspace
+    case 9:
+      return {15, false};  // Tab
+    case 13:
+      return {28, false};  // Enter
+    case 27:
+      return {1, false};  // Esc
+    default:
+      break;
+  }
+  if (b >= 1 && b <= 26) return UsKeyOf(static_cast<std::uint8_t>('a' + b - 1));
+  return {0, false};
+}
+
+// Control bytes that have a key of their own rather than Ctrl with a letter.
+bool IsOwnKey(std::uint8_t b) { return b == 8 || b == 9 || b == 13 || b == 27; }
+
+InputEvent KeyEvent(bool down, std::uint8_t scanCode, std::uint8_t character,
+                    std::uint32_t keyState) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.keyDown = down;
+  e.scanCode = scanCode;
+  e.character = character;
+  e.controlKeyState = keyState;
+  return e;
+}
+
+}  // namespace
+
+MemoryConsole::MemoryConsole() : MemoryConsole(Options{}) {}
+
+MemoryConsole::MemoryConsole(const Options& options)
+    : size_(options.size),
+      shown_(options.shown.left == 0 ? Rect{1, 1, options.size.col, options.size.row}
+                                     : options.shown),
+      ownAttribute_(options.ownAttribute),
+      cursor_(options.cursor),
+      cells_(static_cast<std::size_t>(size_.col * size_.row), Cell{' ', options.ownAttribute}) {}
+
+std::size_t MemoryConsole::Index(Point at) const {
+  return static_cast<std::size_t>((at.row - 1) * size_.col + (at.col - 1));
+}
+
+bool MemoryConsole::Contains(Point at) const {
+  return at.col >= 1 && at.col <= size_.col && at.row >= 1 && at.row <= size_.row;
+}
+
+Rect MemoryConsole::ClipToScreen(Rect area) const {
+  return {std::max(area.left, 1), std::max(area.top, 1), std::min(area.right, size_.col),
+          std::min(area.bottom, size_.row)};
+}
+
+Cell MemoryConsole::At(int col, int row) const {
+  if (!Contains({col, row})) throw std::out_of_range("MemoryConsole::At: cell off the screen");
+  return cells_[Index({col, row})];
+}
+
+std::string MemoryConsole::RowText(int row, int from, int to) const {
+  if (to == 0) to = size_.col;
+  std::string text;
+  for (int col = from; col <= to; ++col) text.push_back(static_cast<char>(At(col, row).ch));
+  return text;
+}
+
+void MemoryConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
+                               std::uint8_t attribute) {
+  for (std::size_t i = 0; i < count; ++i, ++at.col) {
+    if (Contains(at)) CellAt(at) = {chars[i], attribute};
+  }
+  unflushed_ = true;
+}
+
+void MemoryConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
+  const Rect clip = ClipToScreen(area);
+  for (int row = clip.top; row <= clip.bottom; ++row) {
+    for (int col = clip.left; col <= clip.right; ++col) CellAt({col, row}) = {ch, attribute};
+  }
+  unflushed_ = true;
+}
+
+void MemoryConsole::ScrollUp(Rect area, std::uint8_t attribute) {
+  const Rect clip = ClipToScreen(area);
+  for (int row = clip.top; row < clip.bottom; ++row) {
+    for (int col = clip.left; col <= clip.right; ++col) {
+      CellAt({col, row}) = CellAt({col, row + 1});
+    }
+  }
+  FillRect({clip.left, clip.bottom, clip.right, clip.bottom}, ' ', attribute);
+}
+
+bool MemoryConsole::TakeEvent(InputEvent& event) {
+  if (events_.empty()) return false;
+  if (unflushed_) ++eventsTakenUnflushed_;
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void MemoryConsole::WaitForInput() {
+  if (events_.empty()) {
+    throw std::logic_error("MemoryConsole: the console waits for a key, but none is scripted");
+  }
+}
+
+void MemoryConsole::Press(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
+  Push(KeyEvent(true, scanCode, character, keyState));
+}
+
+void MemoryConsole::Release(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
+  Push(KeyEvent(false, scanCode, character, keyState));
+}
+
+void MemoryConsole::Tap(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
+  Press(scanCode, character, keyState);
+  Release(scanCode, character, keyState);
+}
+
+void MemoryConsole::Type(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const KeyOf key = UsKeyOf(b);
+    std::uint32_t state = key.shift ? std::uint32_t{kShiftPressed} : 0u;
+    if (b >= 1 && b <= 26 && !IsOwnKey(b)) state |= kLeftCtrlPressed;
+    Tap(key.scanCode, b, state);
+  }
+}
+
+// --- Standard output as a teletype ------------------------------------------------
+
+void MemoryConsole::Teletype(std::uint8_t b) {
+  switch (b) {
+    case '\r':
+      cursor_.col = 1;
+      break;
+    case '\n':
+      ++cursor_.row;
+      break;
+    case '\b':
+      if (cursor_.col > 1) --cursor_.col;
+      break;
+    default:
+      WriteCells(cursor_, &b, 1, ownAttribute_);
+      ++cursor_.col;
+      break;
+  }
+  if (cursor_.col > size_.col) {
+    cursor_.col = 1;
+    ++cursor_.row;
+  }
+  while (cursor_.row > size_.row) {
+    ScrollUp({1, 1, size_.col, size_.row}, ownAttribute_);
+    --cursor_.row;
+  }
+}
+
+bool MemoryConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) Teletype(bytes[i]);
+  return true;
+}
+
+bool MemoryConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) {
+  const std::size_t count = std::min(size, standardInput_.size());
+  std::copy_n(standardInput_.begin(), count, bytes);
+  standardInput_.erase(0, count);
+  *got = count;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,212 @@
+// The line input of the console input channel: typed keys in, the line handed
+// to the reader and the echo on the screen out.
+#include <functional>
+#include <string>
+
+#include "runtime/platform/scan_codes.h"
+#include "tests/support/console_rig.h"
+
+namespace console_test {
+namespace {
+
+namespace scan = platform::scan;
+constexpr std::uint32_t kGrey = platform::kEnhancedKey;
+
+void Extended(MemoryConsole& c, std::uint8_t scanCode) { c.Tap(scanCode, 0, kGrey); }
+
+TEST(LineInput, EnterOnAnEmptyLineHandsOverTheLineEndAlone) {
+  ConsoleRig rig;
+  rig.console.SetCursor({10, 5});
+  rig.console.Type("\r");
+  EXPECT_EQ(rig.ReadLine(), "\r\n");
+  EXPECT_EQ(rig.console.Cursor(), (Point{1, 6}));
+}
+
+TEST(LineInput, EchoFollowsThePromptOnItsRowInTheTextColour) {
+  ConsoleRig rig;
+  rt::TextAttr = 0x70;
+  rig.Write("Name:");
+  EXPECT_EQ(rig.console.RowText(1, 1, 5), "Name:") << "the prompt is out before the input";
+  rig.console.Type("abc\r");
+  EXPECT_EQ(rig.ReadLine(), "abc\r\n");
+  EXPECT_EQ(rig.console.RowText(1, 1, 9), "Name:abc ");
+  EXPECT_EQ(rig.console.At(8, 1), (Cell{'c', 0x70}));
+  EXPECT_EQ(rig.console.Cursor(), (Point{1, 2}));
+}
+
+TEST(LineInput, EditingKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(MemoryConsole&)> keys;
+    std::string line;  // without the line end
+    std::string echo;  // row 1 from column 6, after the prompt
+  };
+  const Case cases[] = {
+      {"typing after Left Left overwrites",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kLeft);
+         Extended(c, scan::kLeft);
+         c.Type("X");
+       },
+       "aXc", "aXc  "},
+      {"Backspace after Left Left does nothing",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kLeft);
+         Extended(c, scan::kLeft);
+         c.Type("\bX");
+       },
+       "aXc", "aXc  "},
+      {"Backspace at the end blanks the last character", [](MemoryConsole& c) { c.Type("abc\b"); },
+       "ab", "ab   "},
+      {"19 deletes like Backspace", [](MemoryConsole& c) { c.Type("abc\x13\x13"); }, "a", "a    "},
+      {"Esc after Left empties the line and blanks the echo",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kLeft);
+         c.Type("\033d");
+       },
+       "d", "d    "},
+      {"25 erases like Esc", [](MemoryConsole& c) { c.Type("abc\031de"); }, "de", "de   "},
+      {"26 does nothing", [](MemoryConsole& c) { c.Type("a\032b"); }, "ab", "ab   "},
+      {"Home, then End",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kHome);
+         c.Type("XY");
+         Extended(c, scan::kEnd);
+         c.Type("d");
+       },
+       "XYcd", "XYcd "},
+      {"Right steps over the line, never past its end",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kHome);
+         Extended(c, scan::kRight);
+         c.Type("Z");
+         Extended(c, scan::kRight);
+         Extended(c, scan::kRight);
+         c.Type("d");
+       },
+       "aZcd", "aZcd "},
+      {"Left at the line's start does nothing",
+       [](MemoryConsole& c) {
+         Extended(c, scan::kLeft);
+         c.Type("a");
+       },
+       "a", "a    "},
+      {"Enter after Left hands over the whole line",
+       [](MemoryConsole& c) {
+         c.Type("abc");
+         Extended(c, scan::kLeft);
+         Extended(c, scan::kLeft);
+       },
+       "abc", "abc  "},
+      {"keypad slash types a slash",
+       [](MemoryConsole& c) {
+         c.Type("a");
+         c.Tap(scan::kSlash, '/', kGrey);
+       },
+       "a/", "a/   "},
+      {"other extended keys do nothing",
+       [](MemoryConsole& c) {
+         c.Type("a");
+         Extended(c, scan::kUp);
+         Extended(c, scan::kDel);
+         c.Tap(scan::kF1 + 4);
+         c.Type("b");
+       },
+       "ab", "ab   "},
+      {"a tab is stored and shown as a cell holding 9", [](MemoryConsole& c) { c.Type("a\tb"); },
+       "a\tb", "a\tb  "},
+      {"7 is stored and shows nothing", [](MemoryConsole& c) { c.Type("a\ab"); }, "a\ab", "ab   "},
+  };
+  for (const Case& c : cases) {
+    ConsoleRig rig;
+    rig.Write("Name:");
+    c.keys(rig.console);
+    rig.console.Type("\r");
+    EXPECT_EQ(rig.ReadLine(), c.line + "\r\n") << c.name;
+    EXPECT_EQ(rig.console.RowText(1, 6, 10), c.echo) << c.name;
+    EXPECT_EQ(rig.console.Cursor(), (Point{1, 2})) << c.name;
+  }
+}
+
+TEST(LineInput, KeypadEnterEndsTheLine) {
+  ConsoleRig rig;
+  rig.console.Type("ab");
+  rig.console.Tap(scan::kEnter, 13, kGrey);
+  EXPECT_EQ(rig.ReadLine(), "ab\r\n");
+}
+
+TEST(LineInput, TypedLineFeedIsStoredAndMovesTheEchoDown) {
+  ConsoleRig rig;
+  rig.console.SetCursor({5, 1});
+  rig.console.Type("a\nb\r");
+  EXPECT_EQ(rig.ReadLine(), "a\nb\r\n");
+  EXPECT_EQ(rig.console.At(5, 1).ch, 'a');
+  EXPECT_EQ(rig.console.At(6, 2).ch, 'b');
+}
+
+TEST(LineInput, TakesAtMost254TypedBytes) {
+  ConsoleRig rig;
+  rig.Write("Name:");
+  std::string typed;
+  for (int i = 0; i < 260; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+  rig.console.Type(typed);
+  rig.console.Type("\r");
+  EXPECT_EQ(rig.ReadLine(), typed.substr(0, 254) + "\r\n");
+  // 5 prompt cells and 254 echoed ones: the last at column 19 of row 4.
+  EXPECT_EQ(rig.console.At(19, 4).ch, static_cast<std::uint8_t>(typed[253]));
+  EXPECT_EQ(rig.console.At(20, 4).ch, ' ') << "the 255th byte was echoed";
+  EXPECT_EQ(rig.console.Cursor(), (Point{1, 5}));
+}
+
+TEST(LineInput, EditingStillWorksOnAFullLine) {
+  ConsoleRig rig;
+  rig.console.Type(std::string(256, 'x') + "\b" + "yz\r");
+  EXPECT_EQ(rig.ReadLine(), std::string(253, 'x') + "y\r\n");
+}
+
+TEST(LineInput, EchoWrapsAndScrollsInsideTheWindow) {
+  ConsoleRig rig;
+  rig.Paint('#', 0x1E);
+  rt::Window(11, 3, 20, 4);
+  rt::TextAttr = 0x70;
+  rt::ClrScr();
+  rig.Write("top\r\n");
+  rig.console.Type("0123456789AB\r");
+  EXPECT_EQ(rig.ReadLine(), "0123456789AB\r\n");
+  EXPECT_EQ(rig.console.RowText(3, 11, 20), "AB        ");
+  EXPECT_EQ(rig.console.RowText(4, 11, 20), "          ");
+  EXPECT_EQ(rig.console.Cursor(), (Point{11, 4}));
+  EXPECT_EQ(rig.console.RowText(3, 1, 10), std::string(10, '#'));
+  EXPECT_EQ(rig.console.RowText(2, 11, 20), std::string(10, '#'));
+}
+
+TEST(LineInput, CodeLeftPendingAtAKeyWaitIsTheFirstTypedByte) {
+  struct Case {
+    std::uint8_t scanCode;
+    char typed;
+  };
+  for (const Case c : {Case{scan::kF1, ';'}, Case{scan::kUp, 'H'}}) {
+    ConsoleRig rig;
+    rig.console.Tap(c.scanCode, 0, kGrey);
+    EXPECT_EQ(rt::ReadKey(), 0) << "the key wait";
+    rig.console.Type("a\r");
+    EXPECT_EQ(rig.ReadLine(), std::string(1, c.typed) + "a\r\n");
+    EXPECT_EQ(rig.console.At(1, 1).ch, c.typed);
+  }
+}
+
+TEST(LineInput, KeysTypedDuringADelayReachTheNextLine) {
+  ConsoleRig rig;
+  rig.console.Type("ab\r");
+  rt::Delay(100);
+  EXPECT_EQ(rig.console.TotalSleptMs(), 100u);
+  EXPECT_EQ(rig.ReadLine(), "ab\r\n");
+}
+
+}  // namespace
+}  // namespace console_test
