@@ -10,6 +10,7 @@
 
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
+#include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 
 namespace platform::terminal {
@@ -94,11 +95,22 @@ void LineModeConsole::FinishRow() {
   printedCols_ = 0;
 }
 
-// A row is printed when the cursor leaves it.
+// A row is printed when the cursor leaves it; moving down, the rows passed
+// over are printed too (those that hold text), in order.
 void LineModeConsole::FollowCursor() {
-  if (model_.Cursor().row == openRow_) return;
+  const int row = model_.Cursor().row;
+  if (row == openRow_) return;
   FinishRow();
-  openRow_ = model_.Cursor().row;
+  for (int passed = openRow_ + 1; passed < row; ++passed) {
+    openRow_ = passed;
+    FinishRow();
+  }
+  openRow_ = row;
+}
+
+void LineModeConsole::FinishTranscript() {
+  FinishRow();
+  out_.Flush();
 }
 
 void LineModeConsole::Flush() {
@@ -180,19 +192,42 @@ void LineModeConsole::Sleep(std::uint32_t milliseconds) {
   }
 }
 
-// Text written outside the console goes out as it is, after the page so far.
+// Text written outside the console goes out as it is, after the page so
+// far; the cursor moves over it as on a terminal, so that the page goes on
+// after it.
 bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   FollowCursor();
   PrintRow(model_.Cursor().col - 1);
+  const Point screen = model_.Size();
+  TeletypeCursor cursor(model_.Cursor(), screen, true);
+  auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
   for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] < 0x80) {
-      out_.Append(static_cast<char>(bytes[i]));
+    const std::uint8_t byte = bytes[i];
+    if (byte < 0x80) {
+      out_.Append(static_cast<char>(byte));
     } else {
-      const Utf8Glyph& glyph = Utf8GlyphOf(bytes[i]);
+      const Utf8Glyph& glyph = Utf8GlyphOf(byte);
       out_.Append(std::string_view(glyph.bytes, glyph.length));
+    }
+    if (byte == '\r') {
+      cursor.CarriageReturn();
+    } else if (byte == '\n') {
+      if (cursor.LineFeed()) scroll();
+    } else if (byte == '\b') {
+      cursor.Backspace();
+    } else if (byte == '\t') {
+      cursor.Tab();
+    } else if (byte >= 0x20 && byte != 0x7F) {
+      if (cursor.BeforeCharacter()) scroll();
+      cursor.Advance();
     }
   }
   out_.Flush();
+  // The text stands where the cursor went: that much of its row is printed.
+  model_.SetCursor(cursor.Shown());
+  openRow_ = model_.Cursor().row;
+  printedCols_ = model_.Cursor().col - 1;
+  rowStarted_ = false;
   return true;
 }
 

@@ -41,6 +41,9 @@ class LineModeConsole final : public Console, public ConsoleStream {
   bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) override;
   bool IsConsole(StdHandleKind which) const override;
 
+  // Prints the rest of the row being written: the end of the transcript.
+  void FinishTranscript();
+
  private:
   static constexpr std::size_t kInputCapacity = 4096;
 

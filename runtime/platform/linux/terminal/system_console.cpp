@@ -34,8 +34,17 @@ TerminalConsole* StartTerminal(int inputFd, int outputFd, TerminalHandles handle
   return &console;
 }
 
+LineModeConsole* lineMode = nullptr;
+
+// At the end the row being written still goes out.
+void FinishLineMode() {
+  if (lineMode != nullptr) lineMode->FinishTranscript();
+}
+
 Console& StartLineMode() {
   static LineModeConsole console(STDIN_FILENO, STDOUT_FILENO);
+  lineMode = &console;
+  rt::AtExitRestore(FinishLineMode);
   AttachConsoleStream(&console);
   return console;
 }

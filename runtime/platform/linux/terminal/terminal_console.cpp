@@ -56,6 +56,7 @@ bool TerminalConsole::Start() {
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
   probing_ = true;
+  NoteQuerySent();
   return true;
 }
 
@@ -228,6 +229,7 @@ void TerminalConsole::Take(const DecodedInput& input) {
       break;
     case Kind::PrimaryAttributes:
       probing_ = false;
+      NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
       cursorReported_ = true;
@@ -300,6 +302,7 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   *got = 0;
   if (size == 0) return true;
   Flush();
+  AwaitProbeReplies();
   const bool protocol = keyboardProtocol_;
   std::uint8_t line[kLineReadCapacity];
   const std::size_t wanted = std::min(size, kLineReadCapacity);
@@ -318,6 +321,20 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
     *got = ToCp852(line, static_cast<std::size_t>(read_), bytes);
     if (*got > 0) return true;  // else the line held nothing CP852 has: read on
   }
+}
+
+// The replies to the start-up query must not reach the line mode, where
+// they would be read as typed: they are awaited here, briefly; a terminal
+// that has not answered by then is taken to be silent.
+void TerminalConsole::AwaitProbeReplies() {
+  const std::int64_t deadline = NowMs() + kReplyWaitMs;
+  while (probing_ && !inputEnded_) {
+    const std::int64_t remaining = deadline - NowMs();
+    if (remaining <= 0) break;
+    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+  }
+  probing_ = false;
+  NoteQueryAnswered();
 }
 
 // The terminal echoed the line itself: the model takes the echoed text in

@@ -70,6 +70,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void Take(const DecodedInput& input);
   bool IsInterrupt(const InputEvent& event, int& signal) const;
   void ScrollWholeScreen(Cell blank);
+  void AwaitProbeReplies();
   void FollowEcho(const std::uint8_t* bytes, std::size_t size);
   void ResynchroniseCursor();
   std::size_t ToCp852(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out);

@@ -1,6 +1,8 @@
 #include "runtime/platform/linux/terminal/tty_modes.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "runtime/platform/linux/terminal/output_buffer.h"
@@ -16,6 +18,7 @@ bool modesSaved = false;
 termios savedModes;
 volatile sig_atomic_t keyModeOn = 0;
 volatile sig_atomic_t keyboardFlagsPushed = 0;
+volatile sig_atomic_t queryOutstanding = 0;
 
 void WriteLiteral(const char* bytes, std::size_t size) {
   if (terminalOutput >= 0) WriteAll(terminalOutput, bytes, size);
@@ -73,9 +76,48 @@ void PopKeyboardFlags() {
   keyboardFlagsPushed = 0;
 }
 
+void NoteQuerySent() { queryOutstanding = 1; }
+void NoteQueryAnswered() { queryOutstanding = 0; }
+
+// Reads and drops input until the end of a DA1 reply (CSI ? ... c) or the
+// deadline; only poll, read and the clock, so it may run in a handler.
+void DropOutstandingReply() {
+  if (!queryOutstanding || terminalInput < 0) return;
+  queryOutstanding = 0;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  enum { kOutside, kEscape, kBracket, kReply } state = kOutside;
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= kReplyWaitMs) return;
+    pollfd input{terminalInput, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(kReplyWaitMs - waited)) <= 0) continue;
+    unsigned char bytes[256];
+    const ssize_t got = read(terminalInput, bytes, sizeof bytes);
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      const unsigned char byte = bytes[i];
+      if (byte == 0x1B) {
+        state = kEscape;
+      } else if (state == kEscape) {
+        state = byte == '[' ? kBracket : kOutside;
+      } else if (state == kBracket) {
+        state = byte == '?' ? kReply : kOutside;
+      } else if (state == kReply && byte == 'c') {
+        return;
+      } else if (state == kReply && (byte < 0x20 || byte > 0x3F)) {
+        state = kOutside;
+      }
+    }
+  }
+}
+
 void RestoreTerminal() {
   PopKeyboardFlags();
   WriteLiteral("\x1b[0m", 4);
+  DropOutstandingReply();
   if (keyModeOn) {
     tcsetattr(terminalInput, TCSANOW, &savedModes);
     keyModeOn = 0;

@@ -23,8 +23,18 @@ void EnterLineMode();
 void PushKeyboardFlags(unsigned flags);
 void PopKeyboardFlags();
 
-// Gives everything back: pops the keyboard flags, resets the colours and
-// restores the saved modes. Safe in a signal handler; for rt::AtExitRestore.
+// Our start-up query is out and its last reply (DA1) not yet seen; on the
+// way out that reply is waited for (briefly) and dropped, so that it does
+// not land in the shell's input.
+void NoteQuerySent();
+void NoteQueryAnswered();
+
+// Gives everything back: pops the keyboard flags, resets the colours,
+// takes an outstanding reply, and restores the saved modes. Safe in a
+// signal handler; for rt::AtExitRestore.
 void RestoreTerminal();
+
+// How long the way out waits for an outstanding reply.
+constexpr int kReplyWaitMs = 100;
 
 }  // namespace platform::terminal
