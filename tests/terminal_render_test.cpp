@@ -41,13 +41,17 @@ int AnsiBackground(const Cell& cell) {
 // A model, a renderer on a buffer, and an emulator fed with its bytes; the
 // emulator's cells start as '~', which no operation here writes.
 struct Screen {
-  explicit Screen(Point size, bool crlf = true, bool backgroundColourErase = true)
+  // `crlf`: the terminal's LF returns the carriage; `renderer knows`: the
+  // renderer is told so (else it assumes nothing about LF's column).
+  explicit Screen(Point size, bool crlf = true, bool backgroundColourErase = true,
+                  bool rendererKnows = false)
       : model(std::make_unique<ScreenModel>()),
         out(std::make_unique<OutputBuffer>(-1)),
         renderer(*model, *out),
         terminal(size.col, size.row, crlf, backgroundColourErase) {
     model->Resize(size);
     renderer.SetBackgroundColourErase(backgroundColourErase);
+    renderer.SetNewlineReturns(crlf && rendererKnows);
     terminal.Fill(kUntouched);
   }
 
@@ -261,7 +265,7 @@ bool AllKnown(const ScreenModel& model, Rect area) {
 // Random operations, checked after each flush against the emulator: whatever
 // the mix, the terminal shows the model and nothing outside it changes.
 TEST(TerminalRender, RandomOperationsShowTheModelAndTouchNothingElse) {
-  for (const bool crlf : {true, false}) {
+  for (const int crlf : {0, 1, 2}) {  // LF keeps the column; returns; returns, and the renderer knows
     for (const bool bce : {true, false}) {
       for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("crlf " + std::to_string(crlf) + " bce " + std::to_string(bce) + " seed " +
@@ -269,7 +273,7 @@ TEST(TerminalRender, RandomOperationsShowTheModelAndTouchNothingElse) {
         std::mt19937 random(seed);
         auto upTo = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)) + 1; };
         const Point size{24, 7};
-        Screen screen(size, crlf, bce);
+        Screen screen(size, crlf > 0, bce, crlf == 2);
         for (int step = 0; step < 150; ++step) {
           const std::uint8_t attribute = static_cast<std::uint8_t>(random());
           const int left = upTo(size.col), top = upTo(size.row);

@@ -136,7 +136,9 @@ void Renderer::MoveTo(int col, int row) {
 
   // The candidates, cheapest wins: CUP; on the same row CUF, CR or CUB; to
   // the next row LF or CR LF (not from the bottom row, where LF scrolls).
-  enum class Move { Place, Forward, Back, Return, ReturnForward, Down, ReturnDown, ReturnDownForward };
+  enum class Move {
+    Place, Forward, Back, Return, ReturnForward, Down, DownForward, ReturnDown, ReturnDownForward
+  };
   Move best = Move::Place;
   std::size_t bestCost = PlacementCost(col, row);
   auto consider = [&](Move move, std::size_t cost) {
@@ -156,9 +158,14 @@ void Renderer::MoveTo(int col, int row) {
       consider(Move::ReturnForward, 1 + RelativeMoveCost(col - 1));
     }
   } else if (known && row == cursor_.row + 1 && row <= height) {
-    // LF alone keeps the column only without the tty's CR LF mapping, so
-    // it is used alone only from column 1 to column 1.
-    if (col == 1 && cursor_.col == 1) consider(Move::Down, 1);
+    // LF lands in column 1 with the tty's CR LF mapping; without it, LF is
+    // trusted only from column 1 to column 1.
+    if (newlineReturns_) {
+      consider(col == 1 ? Move::Down : Move::DownForward,
+               col == 1 ? 1 : 1 + RelativeMoveCost(col - 1));
+    } else if (col == 1 && cursor_.col == 1) {
+      consider(Move::Down, 1);
+    }
     consider(col == 1 ? Move::ReturnDown : Move::ReturnDownForward,
              col == 1 ? 2 : 2 + RelativeMoveCost(col - 1));
   }
@@ -193,6 +200,10 @@ void Renderer::MoveTo(int col, int row) {
       break;
     case Move::Down:
       out_.Append('\n');
+      break;
+    case Move::DownForward:
+      out_.Append('\n');
+      relative(col - 1, 'C');
       break;
     case Move::ReturnDown:
       out_.Append("\r\n");

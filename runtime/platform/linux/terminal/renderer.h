@@ -18,6 +18,10 @@ class Renderer {
   // not, blanks in palette colours are written as blanks.
   void SetBackgroundColourErase(bool on) { backgroundColourErase_ = on; }
 
+  // Whether LF also returns the carriage (the tty's ONLCR output mapping);
+  // when not, nothing is assumed about the column LF leaves.
+  void SetNewlineReturns(bool on) { newlineReturns_ = on; }
+
   // The terminal's cursor and colours are unknown (at start, or after others wrote).
   void ForgetTerminalState();
 
@@ -56,6 +60,7 @@ class Renderer {
   Point cursor_{0, 0};  // col 0: unknown
   int pen_ = kPenUnknown;
   bool backgroundColourErase_ = true;
+  bool newlineReturns_ = false;
 };
 
 }  // namespace platform::terminal

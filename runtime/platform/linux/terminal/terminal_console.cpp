@@ -46,6 +46,7 @@ bool TerminalConsole::Start() {
   if (!SaveTerminalModes(input_, output_)) return false;
   const termios& saved = SavedTerminalModes();
   newlineReturns_ = (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
+  renderer_.SetNewlineReturns(newlineReturns_);
   EnterKeyMode();
   wake_ = WatchWindowSize();
   WindowSizeChanged();
