@@ -1,5 +1,5 @@
-// The console's queue of input events, oldest first, of fixed size: when it
-// is full, new events are dropped (a user far ahead of the program).
+// The console's queue of input events, oldest first, of fixed size. The
+// console stops decoding while it is full, so the bytes wait in the terminal.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@ class EventQueue {
   static constexpr std::size_t kCapacity = 256;
 
   bool Empty() const { return count_ == 0; }
+  bool Full() const { return count_ == kCapacity; }
   void Push(const InputEvent& event) {
     if (count_ == kCapacity) return;
     events_[(first_ + count_) % kCapacity] = event;

@@ -184,6 +184,9 @@ bool TerminalConsole::WaitForBytes(int timeoutMs) {
 }
 
 void TerminalConsole::ReadBytes() {
+  // A sequence start whose wait ran out before these bytes came is decided
+  // as it stands first (an Esc, not Alt with the next key).
+  if (pendingSize_ > 0 && NowMs() - lastArrivalMs_ >= kEscapeWaitMs) DecodeBytes();
   if (pendingSize_ == kInputCapacity) return;
   const ssize_t got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
   if (got > 0) {
@@ -197,7 +200,7 @@ void TerminalConsole::ReadBytes() {
 void TerminalConsole::DecodeBytes() {
   const bool complete = inputEnded_ || NowMs() - lastArrivalMs_ >= kEscapeWaitMs;
   std::size_t offset = 0;
-  while (offset < pendingSize_) {
+  while (offset < pendingSize_ && !events_.Full()) {
     const DecodedInput input = decoder_.Decode(pending_ + offset, pendingSize_ - offset, complete);
     if (input.kind == DecodedInput::Kind::NeedMore) break;
     Take(input);
