@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command.h"
 #include "tests/support/terminal_demo.h"
 #include "tests/support/tmux_session.h"
 
@@ -69,7 +70,8 @@ TEST_F(TerminalTmux, PageCellsAndColours) {
   EXPECT_EQ(cell(11, 14).background, -1);
   EXPECT_EQ(tmux.Text(1, 15, 5), "after");
   EXPECT_EQ(cell(1, 15).background, kGrey);
-  EXPECT_EQ((std::vector<std::string>{"size 80x25", "cursor 1,15", "drawn"}), log.Lines());
+  EXPECT_EQ((std::vector<std::string>{"size 80x25", "console in 1 out 1", "cursor 1,15", "drawn"}),
+            log.Lines());
   // After each operation the terminal's cursor is the console's.
   EXPECT_EQ(tmux.Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"}), "0,14\n");
 
@@ -141,6 +143,22 @@ TEST_F(TerminalTmux, ResizeIsSeenAndThePageDrawnAgain) {
   EXPECT_EQ(tmux.Text(100, 30, 1), "Z");
   EXPECT_EQ(tmux.Text(80, 25, 1), "Z");
   EXPECT_EQ(tmux.Text(30, 1, 21), "Porlanka -- beolvasás");
+}
+
+// Standard input and output redirected: the page and the keys use the
+// controlling terminal, and nothing of the page reaches the redirected output.
+TEST_F(TerminalTmux, RedirectedStandardHandlesLeavePageAndKeysOnTheTerminal) {
+  DemoLog log;
+  DemoLog redirected;  // a file for the standard output
+  TmuxSession tmux(80, 25, DemoCommand(log) + " < /dev/null > " + redirected.Path());
+  ASSERT_TRUE(log.WaitForEvents(0));
+  EXPECT_EQ(log.Lines()[1], "console in 0 out 0");
+  EXPECT_EQ(tmux.Text(30, 1, 21), "Porlanka -- beolvasás");
+  tmux.SendKeys({"a"});
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(log.WaitForEvents(2));
+  EXPECT_EQ(log.Events(), (std::vector<std::string>{"key 1E 61", "key 10 71"}));
+  EXPECT_EQ(test_support::ReadWholeFile(redirected.Path()), "");
 }
 
 // Keys as tmux sends them to a program: its own sequences for the editing

@@ -5,7 +5,8 @@
 //
 //   terminal_demo LOG [--events N] [--line] [--end normal|error|wait]
 //
-// LOG gets one line per fact: "size 80x25", "drawn", "cursor 1,15",
+// LOG gets one line per fact: "size 80x25", "console in 1 out 1" (which
+// standard handles are the console), "drawn", "cursor 1,15",
 // "line 68 65 6C 6C 6F 0A" (the bytes read), "key 48 00 Enh", "size",
 // "scrolled". Each press of s scrolls the page window up one. Events end at
 // N key presses or a press of q; --end wait never ends them.
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
   Point size = console.ScreenSize();
   const Rect window = PageWindow(size);
   Log("size " + std::to_string(size.col) + "x" + std::to_string(size.row));
+  Log(std::string("console in ") + (stream.IsConsole(platform::StdHandleKind::Input) ? "1" : "0") +
+      " out " + (stream.IsConsole(platform::StdHandleKind::Output) ? "1" : "0"));
   DrawPage(console, window, size);
 
   console.SetCursor({1, 14});

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "runtime/errorstop.h"
@@ -26,12 +27,32 @@ bool SameTerminal(int a, int b) {
          first.st_rdev == second.st_rdev;
 }
 
-TerminalConsole* StartTerminal(int inputFd, int outputFd, TerminalHandles handles) {
-  static TerminalConsole console(inputFd, outputFd, handles);
-  if (!console.Start()) return nullptr;
-  rt::AtExitRestore(terminal::RestoreTerminal);
-  AttachConsoleStream(&console);
-  return &console;
+struct TerminalChoice {
+  int input;
+  int output;
+  TerminalHandles handles;
+};
+
+// The terminal on standard input and output when both are it; else the
+// controlling terminal (a standard handle redirected: the pages and keys use
+// the terminal, the redirected handles carry only what is written or read
+// there outside the console); false when there is none.
+bool ChooseTerminal(TerminalChoice& choice) {
+  termios modes{};
+  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO) && tcgetattr(STDIN_FILENO, &modes) == 0) {
+    choice = {STDIN_FILENO, STDOUT_FILENO,
+              {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
+    return true;
+  }
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  if (tcgetattr(tty, &modes) != 0) {
+    close(tty);
+    return false;
+  }
+  choice = {tty, tty,
+            {isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0}};
+  return true;
 }
 
 LineModeConsole* lineMode = nullptr;
@@ -50,21 +71,14 @@ Console& StartLineMode() {
 }
 
 Console& PickConsole() {
-  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-    const TerminalHandles handles{true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)};
-    if (TerminalConsole* console = StartTerminal(STDIN_FILENO, STDOUT_FILENO, handles)) {
-      return *console;
+  TerminalChoice choice;
+  if (ChooseTerminal(choice)) {
+    static TerminalConsole console(choice.input, choice.output, choice.handles);
+    if (console.Start()) {
+      rt::AtExitRestore(terminal::RestoreTerminal);
+      AttachConsoleStream(&console);
+      return console;
     }
-  }
-  // A standard handle redirected: the pages and keys use the controlling
-  // terminal, and the redirected handles carry only what is written or read
-  // there outside the console.
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0) {
-    const TerminalHandles handles{isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0,
-                                  isatty(STDERR_FILENO) != 0};
-    if (TerminalConsole* console = StartTerminal(tty, tty, handles)) return *console;
-    close(tty);
   }
   return StartLineMode();
 }

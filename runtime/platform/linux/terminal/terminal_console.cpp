@@ -53,7 +53,8 @@ bool TerminalConsole::Start() {
   model_.Resize(QueryWindowSize(output_));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
-  // replies are taken with the keys, whenever input is read; nothing waits.
+  // replies are taken with the keys whenever input is read (a Delay reads
+  // too); only line mode and the way out wait for them, briefly.
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
   probing_ = true;
