@@ -48,9 +48,15 @@ TmuxSession::TmuxSession(int cols, int rows, const std::string& shellCommand)
   Tmux({"set-option", "-g", "status", "off", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows),
         shellCommand});
+  socketPath_ = Tmux({"display-message", "-p", "#{socket_path}"});
+  if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+// The server goes, and its socket file with it (tmux leaves that behind).
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  if (!socketPath_.empty()) unlink(socketPath_.c_str());
+}
 
 std::string TmuxSession::Tmux(std::vector<std::string> args) const {
   args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});

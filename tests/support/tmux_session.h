@@ -46,6 +46,7 @@ class TmuxSession {
 
  private:
   std::string socket_;
+  std::string socketPath_;
   mutable int cols_, rows_;
 };
 
