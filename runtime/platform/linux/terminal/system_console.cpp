@@ -1,0 +1,93 @@
+// The console of the run: the terminal on standard input and output when
+// both are it, else the controlling terminal (/dev/tty), else line mode.
+#include "runtime/platform/system_console.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "runtime/errorstop.h"
+#include "runtime/platform/files.h"
+#include "runtime/platform/linux/terminal/line_mode_console.h"
+#include "runtime/platform/linux/terminal/terminal_console.h"
+#include "runtime/platform/linux/terminal/tty_modes.h"
+
+namespace platform {
+
+namespace {
+
+using terminal::LineModeConsole;
+using terminal::TerminalConsole;
+using terminal::TerminalHandles;
+
+bool SameTerminal(int a, int b) {
+  struct stat first {}, second {};
+  return isatty(a) && isatty(b) && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+}
+
+struct TerminalChoice {
+  int input;
+  int output;
+  TerminalHandles handles;
+};
+
+// The terminal on standard input and output when both are it; else the
+// controlling terminal (a standard handle redirected: the pages and keys use
+// the terminal, the redirected handles carry only what is written or read
+// there outside the console); false when there is none.
+bool ChooseTerminal(TerminalChoice& choice) {
+  termios modes{};
+  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO) && tcgetattr(STDIN_FILENO, &modes) == 0) {
+    choice = {STDIN_FILENO, STDOUT_FILENO,
+              {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
+    return true;
+  }
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  if (tcgetattr(tty, &modes) != 0) {
+    close(tty);
+    return false;
+  }
+  choice = {tty, tty,
+            {isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0}};
+  return true;
+}
+
+LineModeConsole* lineMode = nullptr;
+
+// At the end the row being written still goes out.
+void FinishLineMode() {
+  if (lineMode != nullptr) lineMode->FinishTranscript();
+}
+
+Console& StartLineMode() {
+  static LineModeConsole console(STDIN_FILENO, STDOUT_FILENO);
+  lineMode = &console;
+  rt::AtExitRestore(FinishLineMode);
+  AttachConsoleStream(&console);
+  return console;
+}
+
+Console& PickConsole() {
+  TerminalChoice choice;
+  if (ChooseTerminal(choice)) {
+    static TerminalConsole console(choice.input, choice.output, choice.handles);
+    if (console.Start()) {
+      rt::AtExitRestore(terminal::RestoreTerminal);
+      AttachConsoleStream(&console);
+      return console;
+    }
+  }
+  return StartLineMode();
+}
+
+}  // namespace
+
+Console& SystemConsole() {
+  static Console& console = PickConsole();
+  return console;
+}
+
+}  // namespace platform

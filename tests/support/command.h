@@ -1,0 +1,27 @@
+// Running a helper command from a test and waiting for conditions with a
+// deadline (polling, never a fixed sleep).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct CommandResult {
+  int status;          // as waitpid gives it
+  std::string output;  // its standard output
+};
+
+// Runs `argv` (searched in PATH) with standard input from `inputFd`, or
+// /dev/null when it is -1, and gathers its standard output.
+CommandResult RunCommand(const std::vector<std::string>& argv, int inputFd = -1);
+
+// Calls `condition` every few milliseconds until it holds or `timeoutMs`
+// has passed; says whether it held.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace test_support

@@ -1,0 +1,49 @@
+// A program in a pseudo-terminal of our own: the test plays the terminal,
+// reading everything the program writes and answering or typing itself,
+// and can read the terminal's modes (stty -g) before and after.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+class PtySession {
+ public:
+  // Opens the pair (cols x rows); Start runs `argv` on it as a session
+  // leader with the terminal as its controlling terminal and standard handles.
+  PtySession(int cols = 80, int rows = 25);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Start(const std::vector<std::string>& argv);
+
+  // Bytes as typed on the terminal.
+  void Type(std::string_view bytes);
+  // Everything the program has written so far.
+  const std::string& Output();
+  // Reads until `text` has been written after position `from` of the output.
+  bool WaitForOutput(std::string_view text, std::size_t from = 0, int timeoutMs = 10000);
+
+  // The terminal's modes as `stty -g` prints them.
+  std::string Modes() const;
+
+  void Signal(int signal) const;
+  // Waits for the program to end; its wait status, or -1 at the timeout.
+  int WaitForExit(int timeoutMs = 10000);
+
+ private:
+  void Drain();
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+}  // namespace test_support
