@@ -1,0 +1,312 @@
+// The whole program as a user meets it: the built binary in a real terminal
+// emulator (tmux), typed at with real keys, on real files and locks, down to
+// the bytes of the result file, the error message and the exit code.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/command.h"
+#include "tests/support/tmux_session.h"
+
+namespace {
+
+using test_support::ReadWholeFile;
+using test_support::TmuxSession;
+using test_support::WaitUntil;
+using testing_support::LineOf;
+
+const std::string kProgram = PORLANKA_BINARY;
+const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
+
+// The page colours 0x70 as the terminal shows them: black on light grey.
+constexpr int kBlack = 30;
+constexpr int kLightGrey = 47;
+
+// A folder of its own for each test, holding the data and result files.
+class ProgramRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/porlanka-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    session_.reset();
+    if (!dir_.empty()) test_support::RunCommand({"rm", "-rf", dir_});
+  }
+
+  void WriteFile(const std::string& name, const std::string& content) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Starts the program in the folder; its exit code lands in a file. The
+  // pane's shell then waits, so that tmux writes nothing over the last page.
+  void Start(int cols = 80, int rows = 25, const std::string& redirection = "") {
+    session_ = std::make_unique<TmuxSession>(
+        cols, rows,
+        "cd '" + dir_ + "' && '" + kProgram + "'" + redirection +
+            "; echo $? > exit-code; exec sleep 600");
+  }
+
+  void Type(const std::string& text) const { session_->SendKeys({"-l", text}); }
+  void Press(const std::string& key) const { session_->SendKeys({key}); }
+
+  bool ShowsText(const std::string& text) const { return session_->WaitForText(text); }
+
+  int ExitCode() const {
+    const bool ended = WaitUntil([&] { return !ReadWholeFile(Path("exit-code")).empty(); }, 10000);
+    return ended ? std::stoi(ReadWholeFile(Path("exit-code"))) : -1;
+  }
+
+  // The rows of the screen, trailing blanks dropped.
+  std::vector<std::string> Rows() const {
+    auto rows = session_->Screen();
+    for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  }
+
+  // Types a data file name at the first prompt and waits for its echo rows.
+  void ReadData(const std::string& name, const std::string& expectedRow) const {
+    ASSERT_TRUE(ShowsText("Adatfájl-név:"));
+    Type(name);
+    Press("Enter");
+    ASSERT_TRUE(ShowsText(expectedRow)) << testing::PrintToString(Rows());
+  }
+
+  // From the reading page to the result page: a key, then the result name.
+  void WriteResult(const std::string& name) const {
+    Press("x");
+    ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
+    Type(name);
+    Press("Enter");
+  }
+
+  // The rows of an error message: its first line and the backtrace lines.
+  std::vector<std::string> MessageRows() const {
+    const auto rows = Rows();
+    std::vector<std::string> message;
+    for (const auto& row : rows) {
+      if (row.rfind("Runtime error ", 0) == 0 || (!message.empty() && row.rfind("  $", 0) == 0)) {
+        message.push_back(row);
+      }
+    }
+    return message;
+  }
+
+  std::string dir_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  ReadData("adat.txt", "  3.:   4|  5");
+  const std::vector<std::string> readingPage = {
+      Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
+      "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"};
+  auto rows = Rows();
+  for (std::size_t row = 0; row < readingPage.size(); ++row) EXPECT_EQ(rows[row], readingPage[row]);
+
+  // The page's text, typed text included, is black on light grey, and so are
+  // the blanks between. (tmux does not report blanks after a row's last
+  // character, whatever their colour.)
+  const auto cells = session_->StyledScreen();
+  const struct {
+    int row, col;
+    bool blank;
+  } kCells[] = {{1, 1, true}, {1, 30, false}, {1, 50, false}, {2, 1, false},
+                {2, 14, false}, {2, 21, false}, {4, 1, true}, {4, 13, false}};
+  for (const auto& at : kCells) {
+    const auto& cell = cells[at.row - 1][at.col - 1];
+    EXPECT_EQ(cell.background, kLightGrey) << "row " << at.row << " col " << at.col;
+    if (!at.blank) {
+      EXPECT_EQ(cell.foreground, kBlack) << "row " << at.row << " col " << at.col;
+    }
+  }
+
+  WriteResult("eredm.txt");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  const std::vector<std::string> resultPage = {
+      Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
+      "Maximális érték:7"};
+  rows = Rows();
+  for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
+  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
+
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+  rows = Rows();  // the last page stays on the terminal
+  for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
+}
+
+TEST_F(ProgramRun, WrongNameAsksAgainWithoutAMessage) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  ReadData("nincs.txt", "Adatfájl-név:nincs.txt");
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[2] == "Adatfájl-név:"; }, 10000));
+  Type("adat.txt");
+  Press("Enter");
+  ASSERT_TRUE(ShowsText("N:3, H:5"));
+  const auto rows = Rows();
+  EXPECT_EQ(rows[1], "Adatfájl-név:nincs.txt");
+  EXPECT_EQ(rows[2], "Adatfájl-név:adat.txt");
+  EXPECT_EQ(rows[3], "N:3, H:5");
+}
+
+// Data files that read without an error stop: what the page echoes and what
+// the result page then shows.
+TEST_F(ProgramRun, DataFilesAreReadByTheNumberRules) {
+  const struct {
+    const char* what;
+    std::string data;
+    std::vector<std::string> echo;  // rows 3 onward of the reading page
+    std::string resultFile;
+  } kCases[] = {
+      {"no items", "0 7\r\n", {"N:0, H:7"}, "0\r\n\r\n0\r\n"},
+      {"trailing words", "2 5 darab es kapacitas\n1 3 elso\n2 4 masodik\n",
+       {"N:2, H:5", "  1.:   1|  3", "  2.:   2|  4"}, "2\r\n2 1 \r\n7\r\n"},
+      {"a number with a base prefix", "1 $A\n$A 9\n", {"N:1, H:10", "  1.:  10|  9"},
+       "1\r\n1 \r\n9\r\n"},
+      {"an item line with one number", "2 5\n3\n4 9\n1 1\n", {"N:2, H:5", "  1.:   3|  4", "  2.:   1|  1"},
+       "2\r\n2 1 \r\n5\r\n"},
+      {"an early end", "3 5\n2 3\n", {"N:3, H:5", "  1.:   2|  3", "  2.:   0|  0", "  3.:   0|  0"},
+       "1\r\n1 \r\n3\r\n"},
+  };
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
+    WriteFile("adat.txt", run.data);
+    Start();
+    ReadData("adat.txt", run.echo.back());
+    const auto rows = Rows();
+    for (std::size_t k = 0; k < run.echo.size(); ++k) EXPECT_EQ(rows[2 + k], run.echo[k]);
+    WriteResult("eredm.txt");
+    ASSERT_TRUE(ShowsText("Maximális érték:"));
+    Press("y");
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), run.resultFile);
+    unlink(Path("exit-code").c_str());
+  }
+}
+
+TEST_F(ProgramRun, MalformedNumberStopsWith106) {
+  WriteFile("adat.txt", "2 5\n12abc 3\n");
+  Start();
+  ReadData("adat.txt", "Runtime error 106 at $");
+  EXPECT_EQ(ExitCode(), 106);
+  EXPECT_EQ(Rows()[2], "N:2, H:5");
+}
+
+TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
+  std::string data = "11 10\n";
+  for (int k = 1; k <= 11; ++k) data += "1 " + std::to_string(k) + "\n";
+  WriteFile("adat.txt", data);
+  Start(80, 40);
+  ReadData("adat.txt", "Runtime error 201 at $");
+  EXPECT_EQ(ExitCode(), 201);
+  const auto rows = Rows();
+  EXPECT_EQ(rows[12], " 10.:   1| 10");  // the ten items before it were echoed
+  const auto message = MessageRows();
+  ASSERT_EQ(message.size(), 4u) << testing::PrintToString(rows);
+  EXPECT_TRUE(message[1].ends_with("  BEOLVASAS,  line " +
+                                   std::to_string(LineOf(kProgramSource, "Targyak[I];  // the index")) +
+                                   " of Porlanka_V2_DP"))
+      << message[1];
+  EXPECT_TRUE(message[2].ends_with(
+      "  main,  line " + std::to_string(LineOf(kProgramSource, "  Beolvasas();")) + " of Porlanka_V2_DP"))
+      << message[2];
+  EXPECT_TRUE(std::regex_match(message[3], std::regex(R"(  \$[0-9A-F]{8})"))) << message[3];
+}
+
+TEST_F(ProgramRun, NegativeCapacityStopsInTheSolver) {
+  WriteFile("adat.txt", "1 -1\n2 3\n");
+  Start();
+  ReadData("adat.txt", "Runtime error 201 at $");
+  EXPECT_EQ(ExitCode(), 201);
+  const auto message = MessageRows();
+  ASSERT_EQ(message.size(), 5u) << testing::PrintToString(Rows());
+  EXPECT_NE(message[1].find("  OSSZEGYUJT,  line " +
+                            std::to_string(LineOf(kProgramSource, "while (I > 0 && E(X, I) > 0)"))),
+            std::string::npos);
+  EXPECT_NE(message[2].find("  PORLANKA,  line " +
+                            std::to_string(LineOf(kProgramSource, "Osszegyujt(E, H, N, TK, Db, ZSTK"))),
+            std::string::npos);
+  EXPECT_NE(message[3].find("  main,  line " +
+                            std::to_string(LineOf(kProgramSource, "  Porlanka(H, N, Targyak"))),
+            std::string::npos);
+  // The reading page is never left: no result page was opened.
+  EXPECT_FALSE(session_->WaitForText("Kimeneti", 200));
+}
+
+TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
+  WriteFile("adat.txt", kExample);
+  mkdir(Path("mappa").c_str(), 0755);
+  WriteFile("foglalt.txt", "régi");
+  const int held = open(Path("foglalt.txt").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+  const struct {
+    const char* name;
+    int code;
+  } kCases[] = {{"mappa", 5}, {"nincs/eredm.txt", 3}, {"foglalt.txt", 5}};
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.name);
+    Start();
+    ReadData("adat.txt", "  3.:   4|  5");
+    WriteResult(run.name);
+    ASSERT_TRUE(ShowsText("Runtime error " + std::to_string(run.code) + " at $"));
+    EXPECT_EQ(ExitCode(), run.code);
+    EXPECT_FALSE(session_->WaitForText("Db:", 200));  // nothing of the result page
+    unlink(Path("exit-code").c_str());
+  }
+  EXPECT_EQ(ReadWholeFile(Path("foglalt.txt")), "régi");  // a held file is not emptied
+  close(held);
+}
+
+TEST_F(ProgramRun, EmptyResultNameWritesTheResultAmongThePageRows) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  ReadData("adat.txt", "  3.:   4|  5");
+  WriteResult("");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  // The console and the standard output share one cursor: a result line
+  // written without a line end is followed on its row by the next page row.
+  const std::vector<std::string> expected = {"Kimeneti fájl neve:", "2", "Db:2", "  1.:2",
+                                             "2   2.:1", "1", "Maximális érték:7", "7"};
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[8] == "7"; }, 5000)) << testing::PrintToString(Rows());
+  const auto rows = Rows();
+  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(rows[1 + k], expected[k]);
+  // The result lines are in the terminal's own colours, the page rows in the page's.
+  const auto cells = session_->StyledScreen();
+  EXPECT_EQ(cells[2][0].background, -1);
+  EXPECT_EQ(cells[3][0].background, kLightGrey);
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(ProgramRun, RedirectedOutputCarriesTheWholeMessage) {
+  WriteFile("adat.txt", "1 11\n1 1\n");
+  Start(80, 25, " > uzenet.txt");
+  ReadData("adat.txt", "  1.:   1|  1");
+  EXPECT_EQ(ExitCode(), 201);
+  const std::string message = ReadWholeFile(Path("uzenet.txt"));
+  EXPECT_EQ(message.rfind("Runtime error 201 at $", 0), 0u) << message;
+  EXPECT_TRUE(message.ends_with("\r\n\r\n")) << message;
+  EXPECT_NE(message.find("  PORLANKA,  line "), std::string::npos) << message;
+  for (const auto& row : Rows()) EXPECT_EQ(row.find("Runtime error"), std::string::npos);
+}
+
+}  // namespace
