@@ -36,6 +36,8 @@ TEST_F(TerminalTmux, PageCellsAndColours) {
   DemoLog log;
   TmuxSession tmux(80, 25, DemoCommand(log));
   ASSERT_TRUE(log.WaitForEvents(0));
+  // The demo has written everything; tmux may still be drawing it.
+  ASSERT_TRUE(tmux.WaitForText("after"));
   const auto screen = tmux.StyledScreen();
   auto cell = [&](int col, int row) { return screen[row - 1][col - 1]; };
 
@@ -98,6 +100,7 @@ TEST_F(TerminalTmux, PageWindowOnEachSizeAndItsScroll) {
     const std::string fill(static_cast<std::size_t>(size.cols * size.rows), 'x');
     TmuxSession tmux(size.cols, size.rows, "printf " + fill + "; exec " + DemoCommand(log));
     ASSERT_TRUE(log.WaitForEvents(0));
+    ASSERT_TRUE(tmux.WaitForText("Z"));  // the page's last cell is on the screen
     EXPECT_EQ(log.Lines().front(),
               "size " + std::to_string(size.cols) + "x" + std::to_string(size.rows));
     EXPECT_EQ(tmux.Text(30, 1, 21), "Porlanka -- beolvasás");
@@ -106,6 +109,8 @@ TEST_F(TerminalTmux, PageWindowOnEachSizeAndItsScroll) {
     tmux.SendKeys({"s"});
     tmux.SendKeys({"s"});
     ASSERT_TRUE(log.WaitForEvents(4));
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return tmux.Text(1, 1, 16) == "0123456789ABCDEF"; }, 10000));
     const auto screen = tmux.StyledScreen();
     EXPECT_EQ(tmux.Text(1, 1, 16), "0123456789ABCDEF");  // row 3 is now row 1
     EXPECT_EQ(tmux.Text(80, size.windowRows - 2, 1), "Z");
@@ -153,6 +158,7 @@ TEST_F(TerminalTmux, RedirectedStandardHandlesLeavePageAndKeysOnTheTerminal) {
   TmuxSession tmux(80, 25, DemoCommand(log) + " < /dev/null > " + redirected.Path());
   ASSERT_TRUE(log.WaitForEvents(0));
   EXPECT_EQ(log.Lines()[1], "console in 0 out 0");
+  ASSERT_TRUE(tmux.WaitForText("Porlanka -- beolvas"));
   EXPECT_EQ(tmux.Text(30, 1, 21), "Porlanka -- beolvasás");
   tmux.SendKeys({"a"});
   tmux.SendKeys({"q"});
