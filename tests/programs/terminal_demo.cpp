@@ -22,12 +22,6 @@
 #include "runtime/platform/files.h"
 #include "runtime/platform/system_console.h"
 
-namespace platform {
-// The file layer attaches the console stream when it is linked in; this
-// program reaches the stream through the console itself.
-[[gnu::weak]] void AttachConsoleStream(ConsoleStream*) {}
-}  // namespace platform
-
 namespace {
 
 using platform::Console;
@@ -122,27 +116,10 @@ void ReadLine(Console& console, platform::ConsoleStream& stream) {
   console.Flush();
 }
 
-// Stands in for the error stop's handler where none is installed: give the
-// terminal back, then end by the signal.
-void OnTerminate(int signal) {
-  rt::RunExitRestores();
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void InstallTerminationStandIn() {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_DFL) ::signal(signal, OnTerminate);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   rt::StartErrorStops(__builtin_frame_address(0));
-  InstallTerminationStandIn();
   if (argc < 2 || (logFile = std::fopen(argv[1], "w")) == nullptr) return 2;
   int events = 0;
   bool line = false;
