@@ -81,7 +81,9 @@ TEST_F(TerminalTmux, PageCellsAndColours) {
   // of the end may push it up a row).
   tmux.SendKeys({"q"});
   ASSERT_TRUE(log.WaitForEvents(1));
-  ASSERT_TRUE(tmux.WaitForText("Pane is dead"));
+  // tmux does not always write its notice into a dead pane; ask it instead.
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] { return tmux.Tmux({"list-panes", "-F", "#{pane_dead}"}) == "1\n"; }, 10000));
   EXPECT_TRUE(tmux.WaitForText("Plain text", 0));
   EXPECT_TRUE(tmux.WaitForText("#L4                  #", 0));
 }
