@@ -3,22 +3,32 @@
 // the walk follows the unwind information that every routine carries for
 // the system's exception handling: RtlLookupFunctionEntry and
 // RtlVirtualUnwind step from a routine to its caller as the system does.
-// A frame is only stepped from while its stack pointer lies on the thread's
-// stack, so a broken chain ends the walk instead of faulting.
+// A frame is only stepped from while its stack pointer lies on the
+// program's stack, so a broken chain ends the walk instead of faulting.
 #include <windows.h>
 
 #include "runtime/platform/process.h"
+#include "runtime/platform/windows/program_stack.h"
 
 namespace platform {
 
-namespace {
+namespace windows {
 
-bool OnThreadStack(DWORD64 address) {
-  ULONG_PTR low = 0;
-  ULONG_PTR high = 0;
-  GetCurrentThreadStackLimits(&low, &high);
-  return address >= low && address + sizeof(DWORD64) <= high;
+namespace {
+ULONG_PTR stackLow = 0;
+ULONG_PTR stackHigh = 0;
+}  // namespace
+
+void RememberProgramStack() { GetCurrentThreadStackLimits(&stackLow, &stackHigh); }
+
+bool OnProgramStack(DWORD64 address) {
+  if (stackHigh == 0) RememberProgramStack();
+  return address >= stackLow && address + sizeof(DWORD64) <= stackHigh;
 }
+
+}  // namespace windows
+
+namespace {
 
 StackFrame FrameOf(const CONTEXT& context) {
   return StackFrame{reinterpret_cast<const void*>(context.Rip),
@@ -28,7 +38,7 @@ StackFrame FrameOf(const CONTEXT& context) {
 
 // Unwinds `context` by one routine; false when that cannot be done safely.
 bool StepOut(CONTEXT& context) {
-  if (!OnThreadStack(context.Rsp)) return false;
+  if (!windows::OnProgramStack(context.Rsp)) return false;
   DWORD64 imageBase = 0;
   PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
   if (function == nullptr) {
