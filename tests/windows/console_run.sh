@@ -2,7 +2,7 @@
 # The program on Wine's console in a tmux pane: the example run with F1 at
 # the key wait and the result file's bytes; the Alt-number entry (typed
 # ahead by the alt_number helper, since tmux sends Alt anew with each key);
-# an error stop shown on the console.
+# an error stop shown on the console, and its caller lines limited there.
 # Usage: console_run.sh WINE_RUN PREFIX PORLANKA_EXE TEST_PROGRAMS_DIR
 set -euo pipefail
 wine_run=$1 prefix=$2 program=$3 helpers=$4
@@ -103,3 +103,10 @@ screen | grep -qE 'Runtime error 201 at \$[0-9A-F]{8}' || fail "no error message
 screen | grep -qE '  \$[0-9A-F]{8}  BEOLVASAS,  line [0-9]+ of Porlanka_V2_DP' ||
   fail "no BEOLVASAS line"
 echo "ok: an error stop on the console"
+
+# 4. On the console the walk shows at most 9 caller lines.
+start "$wine_run" "$prefix" "$helpers/stop_program.exe" deep 300
+wait_for "exit=201"
+lines=$(screen | grep -cE '^  \$[0-9A-F]{8}')
+[ "$lines" -eq 10 ] || fail "$lines backtrace lines on the console, not the place and 9 callers"
+echo "ok: the caller lines on the console"

@@ -1,5 +1,6 @@
 // Child processes on Windows: CreateProcess with pipes for the standard
-// input and output; the standard error stays the parent's.
+// input and output; the standard error stays the parent's. The child has no
+// console, wherever the tests run.
 #include <windows.h>
 
 #include <stdexcept>
@@ -55,8 +56,8 @@ ChildResult RunWithPipes(const std::vector<std::string>& argv, const std::string
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::string line = CommandLine(argv);
-  if (!CreateProcessA(argv[0].c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessA(argv[0].c_str(), line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &process)) {
     throw std::runtime_error("CreateProcess " + argv[0]);
   }
   CloseHandle(in[0]);
