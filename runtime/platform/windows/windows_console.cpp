@@ -152,6 +152,11 @@ Point WindowsConsole::Cursor() {
 
 void WindowsConsole::SetCursor(Point at) { SetConsoleCursorPosition(output_, ToCoord(at)); }
 
+// The wide form of the input records gives the typed character in Unicode,
+// whatever the console's input code page; it becomes its CP852 byte here.
+// Presses and releases of every key, modifier keys included, pass through
+// with their scan codes and the control key state, whose bits are the ones
+// the platform interface uses.
 bool WindowsConsole::TakeEvent(InputEvent& event) {
   for (;;) {
     DWORD waiting = 0;
