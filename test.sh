@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests, then
-# bounded fuzz runs.
+# bounded fuzz runs, then the Windows build and its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh cmake ninja-build g++ libgcc-12-dev libgtest-dev tmux \
@@ -18,3 +18,5 @@ done
 if [ -x fuzz/run ]; then
   FUZZ_SECONDS="${FUZZ_SECONDS:-30}" fuzz/run
 fi
+
+scripts/test-windows.sh

@@ -1,9 +1,8 @@
 #include "runtime/backtrace.h"
 
-#include <backtrace.h>
-#include <dlfcn.h>
-
 #include <cstring>
+
+#include "runtime/platform/process.h"
 
 #ifndef PORLANKA_SOURCE_ROOT
 #error "the build gives the project's source folder"
@@ -49,43 +48,6 @@ class LineWriter {
   std::size_t length_ = 0;
 };
 
-// What the debug information says of one address: the outermost of the
-// routines inlined at it, which is the routine whose code holds it.
-struct PlaceInfo {
-  const char* function = nullptr;
-  const char* file = nullptr;
-  int line = 0;
-};
-
-int TakeOutermostFrame(void* data, std::uintptr_t, const char* file, int line,
-                       const char* function) {
-  auto* info = static_cast<PlaceInfo*>(data);
-  if (function != nullptr || file != nullptr) {
-    info->function = function;
-    info->file = file;
-    info->line = line;
-  }
-  return 0;  // go on: the later calls are the outer routines
-}
-
-void IgnoreError(void*, const char*, int) {}
-
-// Made on the first error stop only; libbacktrace keeps it for the process.
-backtrace_state* DebugInfo() {
-  static backtrace_state* state = backtrace_create_state(nullptr, 0, IgnoreError, nullptr);
-  return state;
-}
-
-// Whether `address` lies in the executable itself rather than in a shared
-// library or the system's start-up code.
-bool InExecutable(const void* address) {
-  Dl_info where{};
-  Dl_info self{};
-  if (dladdr(address, &where) == 0) return false;
-  if (dladdr(reinterpret_cast<const void*>(&InExecutable), &self) == 0) return false;
-  return where.dli_fbase == self.dli_fbase;
-}
-
 // Length of the identifier at `p` in a mangled name ("8Porlanka" → 8), 0 if none.
 std::size_t ReadSourceNameLength(const char*& p) {
   std::size_t length = 0;
@@ -117,14 +79,7 @@ void LastNamePart(const char* name, const char*& start, std::size_t& length) {
 
 }  // namespace
 
-std::uint32_t ShownAddress(const void* address) {
-  Dl_info where{};
-  auto value = reinterpret_cast<std::uintptr_t>(address);
-  if (dladdr(address, &where) != 0 && where.dli_fbase != nullptr) {
-    value -= reinterpret_cast<std::uintptr_t>(where.dli_fbase);
-  }
-  return static_cast<std::uint32_t>(value);
-}
+std::uint32_t ShownAddress(const void* address) { return platform::ModuleOffset(address); }
 
 std::size_t ShownRoutineName(const char* linkageName, char* out, std::size_t size) {
   LineWriter writer(out, size);
@@ -172,16 +127,14 @@ std::size_t FormatBacktraceLine(const void* address, AddressKind kind, char* out
   writer.Put("  $");
   writer.PutHex8(ShownAddress(address));
 
-  PlaceInfo info;
-  if (InExecutable(address) && DebugInfo() != nullptr) {
-    auto pc = reinterpret_cast<std::uintptr_t>(address);
-    if (kind == AddressKind::AfterCall) --pc;
-    backtrace_pcinfo(DebugInfo(), pc, TakeOutermostFrame, IgnoreError, &info);
-  }
+  const auto* pc = static_cast<const unsigned char*>(address);
+  if (kind == AddressKind::AfterCall) --pc;
+  platform::CodePlace info;
+  platform::LookUpCode(pc, info);
 
   char name[128];
   const std::size_t nameLength =
-      info.function != nullptr ? ShownRoutineName(info.function, name, sizeof name) : 0;
+      info.routine != nullptr ? ShownRoutineName(info.routine, name, sizeof name) : 0;
   char file[256];
   const std::size_t fileLength =
       info.file != nullptr ? ShownSourceFile(info.file, file, sizeof file) : 0;

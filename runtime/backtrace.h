@@ -1,6 +1,6 @@
 // The backtrace-line builder: turns a code address into the line that the
-// error message shows for it, "  $XXXXXXXX  NAME,  line N of FILE". The debug
-// information is read on the first use, which happens only on an error stop.
+// error message shows for it, "  $XXXXXXXX  NAME,  line N of FILE". What is
+// known of an address comes from the platform (platform/process.h).
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ enum class AddressKind { AfterCall, Exact };
 
 // The number shown for a code address: its offset from the load address of
 // the module that holds it, cut to 32 bits, so that it is the same from run
-// to run and `addr2line -e` on the executable understands it.
+// to run (on Linux `addr2line -e` on the executable understands it).
 std::uint32_t ShownAddress(const void* address);
 
 // Writes the backtrace line for `address` (without the line end) into `out`,

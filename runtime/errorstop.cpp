@@ -1,13 +1,11 @@
 #include "runtime/errorstop.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "runtime/backtrace.h"
 #include "runtime/console.h"
-#include "runtime/faults.h"
+#include "runtime/platform/process.h"
 #include "runtime/textfile.h"
 
 namespace rt {
@@ -24,7 +22,7 @@ constexpr int kCallerLinesInAnyCase = 256;
 struct ErrorState {
   std::uint16_t number = 0;
   const void* place = nullptr;
-  const void* frame = nullptr;
+  platform::StackFrame frame;  // the routine in which the stop was raised
   AddressKind placeKind = AddressKind::AfterCall;
   std::uint8_t exitCode = 0;
 };
@@ -37,25 +35,6 @@ std::atomic<bool> exitStarted{false};
 constexpr int kMaxRestores = 8;
 RestoreRoutine restores[kMaxRestores];
 std::atomic<int> restoreCount{0};
-
-// A call frame as the frame-pointer chain lays it out: the link to the
-// caller's frame, then the address at which the caller resumes.
-struct Frame {
-  const Frame* link;
-  const void* returnAddress;
-};
-
-// Reads a frame without faulting on a broken chain: the kernel copies it or
-// refuses.
-bool ReadFrame(const void* at, Frame& frame) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return false;
-  const bool ok = write(pipeEnds[1], at, sizeof frame) == static_cast<ssize_t>(sizeof frame) &&
-                  read(pipeEnds[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame);
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
-  return ok;
-}
 
 void WriteMessageLine(std::string_view line) {
   WriteText(PlainOutput(), line);
@@ -89,20 +68,20 @@ void WriteFirstLine() {
 }
 
 // From the error frame outward: one line for each frame's return address,
-// until the main sequence's frame, a frame without a caller, a link that does
-// not lead outward, or the line limit.
+// until the main sequence's frame, a frame without a caller, a caller that
+// does not lie further out on the stack, or the line limit.
 void WriteCallerLines() {
   const bool toDevice = platform::GetFileType(TheStandardHandles().output) == platform::FileType::Char;
   const int limit = toDevice ? kCallerLinesOnDevice : kCallerLinesInAnyCase;
-  const void* at = error.frame;
-  for (int written = 0; at != nullptr;) {
-    Frame frame;
-    if (!ReadFrame(at, frame) || frame.returnAddress == nullptr) return;
-    WriteBacktraceLine(frame.returnAddress, AddressKind::AfterCall);
+  platform::StackFrame at = error.frame;
+  for (int written = 0;;) {
+    platform::StackFrame caller;
+    if (!platform::CallerOf(at, caller)) return;
+    WriteBacktraceLine(caller.code, AddressKind::AfterCall);
     ++written;
-    if (at == mainSequenceFrame || written > limit) return;
-    if (frame.link <= at) return;
-    at = frame.link;
+    if (at.frame == mainSequenceFrame || written > limit) return;
+    if (caller.stack <= at.stack) return;
+    at = caller;
   }
 }
 
@@ -121,8 +100,9 @@ void FlushChannel(TextFile& f) {
 
 [[noreturn]] void RunExitSequence();
 
-[[noreturn]] void ErrorStopAt(std::uint16_t number, const void* place, const void* frame) {
-  if (exitStarted.exchange(true)) _exit(error.exitCode);  // a fault while ending
+[[noreturn]] void ErrorStopAt(std::uint16_t number, const void* place,
+                              const platform::StackFrame& frame) {
+  if (exitStarted.exchange(true)) platform::EndProcess(error.exitCode);  // a fault while ending
   error.number = number;
   error.place = place;
   error.frame = frame;
@@ -136,8 +116,14 @@ void FlushChannel(TextFile& f) {
   FlushChannel(ConsoleOutput());
   FlushChannel(StandardError());
   FlushChannel(PlainOutput());
-  RemoveFaultHandler();
-  _exit(error.exitCode);
+  platform::RemoveFaultHandler();
+  platform::EndProcess(error.exitCode);
+}
+
+// A processor fault: the place is the faulting instruction itself.
+void OnFault(std::uint16_t number, const platform::StackFrame& at) {
+  error.placeKind = AddressKind::Exact;
+  ErrorStopAt(number, at.code, at);
 }
 
 }  // namespace
@@ -163,22 +149,20 @@ std::uint8_t ExitCodeFor(std::uint16_t errorNumber) {
 
 void StartErrorStops(const void* mainFrame) {
   mainSequenceFrame = mainFrame;
-  InstallFaultHandler();
+  platform::InstallFaultHandler(OnFault, RunExitRestores);
   StartStandardChannels();
 }
 
-void ErrorStopAtFault(std::uint16_t number, const void* place, const void* frame) {
-  error.placeKind = AddressKind::Exact;
-  ErrorStopAt(number, place, frame);
-}
-
+// The place is the return address of this routine; the frame is that of
+// its caller, the routine that made the check.
 void ErrorStop(std::uint16_t number) {
-  const auto* own = static_cast<const Frame*>(__builtin_frame_address(0));
-  ErrorStopAt(number, __builtin_return_address(0), own->link);
+  platform::StackFrame checker;
+  if (!platform::CallerOf(platform::ThisFrame(), checker)) checker = platform::StackFrame{};
+  ErrorStopAt(number, __builtin_return_address(0), checker);
 }
 
 void EndProgram() {
-  if (exitStarted.exchange(true)) _exit(error.exitCode);
+  if (exitStarted.exchange(true)) platform::EndProcess(error.exitCode);
   RunExitSequence();
 }
 

@@ -3,7 +3,8 @@
 // a cursor, the console's own colour, rectangle fill and scroll, an input
 // event queue and a millisecond sleep. Coordinates are 1-based, rectangles
 // inclusive. The console layer never knows which implementation it runs on:
-// the Unix terminal (linux/terminal/) or the in-memory one for tests.
+// the Unix terminal (linux/terminal/), the Windows console (windows/) or the
+// in-memory one for tests.
 #pragma once
 
 #include <cstddef>

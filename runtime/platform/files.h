@@ -1,5 +1,6 @@
 // The platform's file calls, in the shape of the Windows calls the text layer
-// is written against. On Linux these are stand-ins of our own (linux/files.cpp).
+// is written against: on Windows the real ones (windows/files.cpp), on Linux
+// stand-ins of our own (linux/files.cpp).
 // Failures are reported by return value and GetLastError, which gives a
 // number already in the Windows numbering (2 not found, 3 path not found,
 // 5 access denied, 32 sharing violation, 109 broken pipe, …).

@@ -1,5 +1,6 @@
 // The console of the platform the program runs on: on Linux the controlling
-// terminal, or plain line mode when there is none.
+// terminal, or plain line mode when there is none; on Windows the console
+// the process is attached to.
 #pragma once
 
 #include "runtime/platform/console.h"

@@ -1,14 +1,16 @@
-#include "runtime/faults.h"
-
+// Processor faults and the terminating signals on Linux. A fault signal
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE) becomes the error number of its kind and
+// goes to the error stop with the registers at the fault; a terminating
+// signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) gives back what the run-time
+// changed on the terminal and then ends the process by that signal.
 #include <signal.h>
 #include <ucontext.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "runtime/errorstop.h"
+#include "runtime/platform/process.h"
 
-namespace rt {
+namespace platform {
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
@@ -20,6 +22,9 @@ constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 // The handler runs here, so that a stack overflow still has room for it and
 // for reading the debug information.
 alignas(16) unsigned char alternateStack[512 * 1024];
+
+FaultRoutine faultRoutine = nullptr;
+void (*terminateRoutine)() = nullptr;
 
 const void* InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -54,25 +59,7 @@ const void* StackPointer(const ucontext_t& context) {
 #endif
 }
 
-void OnFault(int signal, siginfo_t* info, void* contextPointer) {
-  const auto& context = *static_cast<const ucontext_t*>(contextPointer);
-  const std::uint16_t number =
-      FaultNumber(signal, info->si_code, info->si_addr, StackPointer(context));
-  ErrorStopAtFault(number, InstructionPointer(context), FramePointer(context));
-}
-
-// Gives back the terminal and the like, then ends by the same signal.
-void OnTerminatingSignal(int signal) {
-  RunExitRestores();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
-}
-
-}  // namespace
-
+// The error number of a fault, from the signal and its code.
 std::uint16_t FaultNumber(int signal, int code, const void* faultAddress,
                           const void* stackPointer) {
   switch (signal) {
@@ -100,7 +87,30 @@ std::uint16_t FaultNumber(int signal, int code, const void* faultAddress,
   }
 }
 
-void InstallFaultHandler() {
+void OnFault(int signal, siginfo_t* info, void* contextPointer) {
+  const auto& context = *static_cast<const ucontext_t*>(contextPointer);
+  const std::uint16_t number =
+      FaultNumber(signal, info->si_code, info->si_addr, StackPointer(context));
+  const void* frame = FramePointer(context);
+  faultRoutine(number, StackFrame{InstructionPointer(context), frame, frame});
+}
+
+// Gives back the terminal and the like, then ends by the same signal.
+void OnTerminatingSignal(int signal) {
+  if (terminateRoutine != nullptr) terminateRoutine();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
+  faultRoutine = onFault;
+  terminateRoutine = onTerminate;
+
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -126,4 +136,4 @@ void RemoveFaultHandler() {
   for (int signal : kFaultSignals) sigaction(signal, &byDefault, nullptr);
 }
 
-}  // namespace rt
+}  // namespace platform

@@ -1,0 +1,151 @@
+// The file calls on Windows: the real ones.
+//
+// Names: the console gives CP852 bytes, while CreateFileA would read a name
+// in the system's ANSI code page, so a name with "é" would open another
+// file. The name is converted from CP852 to UTF-16 and opened with
+// CreateFileW; the flags are those of the text layer's open: share mode 0
+// (exclusive use), an inheritable handle, OPEN_EXISTING for reading and
+// CREATE_ALWAYS for writing, FILE_ATTRIBUTE_NORMAL, no template.
+//
+// Error numbers are Windows' own (GetLastError).
+//
+// A platform handle is 32 bits wide: Windows' kernel handles are 32-bit
+// values sign-extended into the pointer, so the conversion is lossless.
+#include "runtime/platform/files.h"
+
+#include <windows.h>
+#undef CreateFile  // the A/W macro would rename our own CreateFile
+
+#include "runtime/platform/cp852.h"
+
+namespace platform {
+
+namespace {
+
+ConsoleStream* attachedConsole = nullptr;
+
+HANDLE ToWindows(Handle handle) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+}
+
+Handle FromWindows(HANDLE handle) {
+  return static_cast<Handle>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// A CP852 name of at most 255 bytes, as UTF-16; the code page lies wholly in
+// the Basic Multilingual Plane, so each byte is one UTF-16 unit.
+constexpr std::size_t kNameSize = 1024;
+
+bool ToWideName(const char* name, wchar_t (&wide)[kNameSize]) {
+  std::size_t length = 0;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (length + 1 >= kNameSize) return false;
+    wide[length++] = static_cast<wchar_t>(Cp852ToUnicode(static_cast<std::uint8_t>(*p)));
+  }
+  wide[length] = L'\0';
+  return true;
+}
+
+// The console behind a standard handle, or nullptr.
+ConsoleStream* ConsoleBehind(Handle handle) {
+  if (attachedConsole == nullptr || handle == kNoHandle || handle == 0) return nullptr;
+  constexpr StdHandleKind kKinds[] = {StdHandleKind::Input, StdHandleKind::Output,
+                                      StdHandleKind::Error};
+  for (StdHandleKind kind : kKinds) {
+    if (GetStdHandle(kind) == handle) {
+      return attachedConsole->IsConsole(kind) ? attachedConsole : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Handle CreateFile(const char* name, Access access) {
+  wchar_t wide[kNameSize];
+  if (!ToWideName(name, wide)) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return kNoHandle;
+  }
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const bool reading = access == Access::Read;
+  const HANDLE handle = ::CreateFileW(wide, reading ? GENERIC_READ : GENERIC_WRITE, 0, &inheritable,
+                                      reading ? OPEN_EXISTING : CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? kNoHandle : FromWindows(handle);
+}
+
+bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+  *got = 0;
+  if (ConsoleStream* console = ConsoleBehind(handle)) {
+    std::size_t count = 0;
+    if (!console->ReadStandardInput(static_cast<std::uint8_t*>(buffer), size, &count)) {
+      return false;
+    }
+    *got = static_cast<std::uint32_t>(count);
+    return true;
+  }
+  DWORD count = 0;
+  const bool ok = ::ReadFile(ToWindows(handle), buffer, size, &count, nullptr) != 0;
+  *got = count;
+  return ok;
+}
+
+bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
+  *written = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (ConsoleStream* console = ConsoleBehind(handle)) {
+    if (!console->WriteStandardOutput(bytes, size)) return false;
+    *written = size;
+    return true;
+  }
+  // A pipe may take fewer bytes than asked; the rest follows.
+  while (*written < size) {
+    DWORD count = 0;
+    if (!::WriteFile(ToWindows(handle), bytes + *written, size - *written, &count, nullptr)) {
+      return false;
+    }
+    if (count == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    *written += count;
+  }
+  return true;
+}
+
+bool CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
+
+Handle GetStdHandle(StdHandleKind which) {
+  switch (which) {
+    case StdHandleKind::Input:
+      return FromWindows(::GetStdHandle(STD_INPUT_HANDLE));
+    case StdHandleKind::Output:
+      return FromWindows(::GetStdHandle(STD_OUTPUT_HANDLE));
+    case StdHandleKind::Error:
+      return FromWindows(::GetStdHandle(STD_ERROR_HANDLE));
+  }
+  return kNoHandle;
+}
+
+FileType GetFileType(Handle handle) {
+  if (ConsoleBehind(handle) != nullptr) return FileType::Char;
+  switch (::GetFileType(ToWindows(handle))) {
+    case FILE_TYPE_DISK:
+      return FileType::Disk;
+    case FILE_TYPE_CHAR:
+      return FileType::Char;
+    case FILE_TYPE_PIPE:
+      return FileType::Pipe;
+    default:
+      return FileType::Unknown;
+  }
+}
+
+std::uint32_t GetLastError() { return ::GetLastError(); }
+
+void SetLastError(std::uint32_t error) { ::SetLastError(error); }
+
+void AttachConsoleStream(ConsoleStream* stream) { attachedConsole = stream; }
+
+}  // namespace platform

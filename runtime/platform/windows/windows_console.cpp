@@ -1,0 +1,222 @@
+#include "runtime/platform/windows/windows_console.h"
+
+#include <algorithm>
+
+#include "runtime/platform/cp852.h"
+#include "runtime/platform/scan_codes.h"
+
+namespace platform::windows {
+
+namespace {
+
+// The PC's own glyphs for the control bytes, so that a cell holding one
+// shows it rather than acting on it; 0 shows as a blank.
+constexpr char16_t kControlGlyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char16_t kDeleteGlyph = 0x2302;
+
+// CP852 lies wholly in the Basic Multilingual Plane: one UTF-16 unit a byte.
+WCHAR CellGlyph(std::uint8_t byte) {
+  if (byte < 0x20) return static_cast<WCHAR>(kControlGlyphs[byte]);
+  if (byte == 0x7F) return static_cast<WCHAR>(kDeleteGlyph);
+  return static_cast<WCHAR>(Cp852ToUnicode(byte));
+}
+
+WCHAR TextCharacter(std::uint8_t byte) { return static_cast<WCHAR>(Cp852ToUnicode(byte)); }
+
+COORD ToCoord(Point at) {
+  return COORD{static_cast<SHORT>(at.col - 1), static_cast<SHORT>(at.row - 1)};
+}
+
+SMALL_RECT ToSmallRect(Rect area) {
+  return SMALL_RECT{static_cast<SHORT>(area.left - 1), static_cast<SHORT>(area.top - 1),
+                    static_cast<SHORT>(area.right - 1), static_cast<SHORT>(area.bottom - 1)};
+}
+
+constexpr std::size_t kChunk = 256;
+
+InputEvent::Kind KindOf(WORD eventType) {
+  switch (eventType) {
+    case MOUSE_EVENT:
+      return InputEvent::Kind::Mouse;
+    case FOCUS_EVENT:
+      return InputEvent::Kind::Focus;
+    case MENU_EVENT:
+      return InputEvent::Kind::Menu;
+    default:
+      return InputEvent::Kind::Size;
+  }
+}
+
+// A key event as the console layer takes it; false for a character that
+// code page 852 lacks, which is dropped.
+bool ToInputEvent(const INPUT_RECORD& record, InputEvent& event) {
+  event = InputEvent{};
+  if (record.EventType != KEY_EVENT) {
+    event.kind = KindOf(record.EventType);
+    return true;
+  }
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  std::uint8_t character = 0;
+  if (key.uChar.UnicodeChar != 0 && !UnicodeToCp852(key.uChar.UnicodeChar, character)) {
+    return false;
+  }
+  event.kind = InputEvent::Kind::Key;
+  event.keyDown = key.bKeyDown != 0;
+  event.repeatCount = key.wRepeatCount;
+  event.scanCode = static_cast<std::uint8_t>(key.wVirtualScanCode);
+  event.character = character;
+  event.controlKeyState = key.dwControlKeyState;
+  return true;
+}
+
+}  // namespace
+
+bool WindowsConsole::Info(CONSOLE_SCREEN_BUFFER_INFO& info) const {
+  return GetConsoleScreenBufferInfo(output_, &info) != 0;
+}
+
+Point WindowsConsole::ScreenSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Info(info)) return {80, 25};
+  return {info.dwSize.X, info.dwSize.Y};
+}
+
+Rect WindowsConsole::ShownPart() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Info(info)) return {1, 1, 80, 25};
+  return {info.srWindow.Left + 1, info.srWindow.Top + 1, info.srWindow.Right + 1,
+          info.srWindow.Bottom + 1};
+}
+
+std::uint8_t WindowsConsole::OwnAttribute() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Info(info)) return 0x07;
+  return static_cast<std::uint8_t>(info.wAttributes & 0xFF);
+}
+
+// The console's attribute bits are the PC's: blue, green, red, intensity for
+// the foreground, the same again for the background.
+void WindowsConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
+                                std::uint8_t attribute) {
+  CHAR_INFO cells[kChunk];
+  while (count > 0) {
+    const std::size_t part = std::min(count, kChunk);
+    for (std::size_t i = 0; i < part; ++i) {
+      cells[i].Char.UnicodeChar = CellGlyph(chars[i]);
+      cells[i].Attributes = attribute;
+    }
+    SMALL_RECT region = ToSmallRect({at.col, at.row, at.col + static_cast<int>(part) - 1, at.row});
+    WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(part), 1}, COORD{0, 0}, &region);
+    chars += part;
+    count -= part;
+    at.col += static_cast<int>(part);
+  }
+}
+
+void WindowsConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
+  if (area.left > area.right) return;
+  const auto width = static_cast<DWORD>(area.right - area.left + 1);
+  for (int row = area.top; row <= area.bottom; ++row) {
+    DWORD done = 0;
+    const COORD start = ToCoord({area.left, row});
+    FillConsoleOutputCharacterW(output_, CellGlyph(ch), width, start, &done);
+    FillConsoleOutputAttribute(output_, attribute, width, start, &done);
+  }
+}
+
+// The rows below the top one move up inside the area; the console fills the
+// row they leave, the bottom one, with blanks.
+void WindowsConsole::ScrollUp(Rect area, std::uint8_t attribute) {
+  if (area.top >= area.bottom) {
+    FillRect(area, ' ', attribute);
+    return;
+  }
+  const SMALL_RECT moved = ToSmallRect({area.left, area.top + 1, area.right, area.bottom});
+  const SMALL_RECT clip = ToSmallRect(area);
+  CHAR_INFO blank;
+  blank.Char.UnicodeChar = L' ';
+  blank.Attributes = attribute;
+  ScrollConsoleScreenBufferW(output_, &moved, &clip, ToCoord({area.left, area.top}), &blank);
+}
+
+Point WindowsConsole::Cursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Info(info)) return {1, 1};
+  return {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+}
+
+void WindowsConsole::SetCursor(Point at) { SetConsoleCursorPosition(output_, ToCoord(at)); }
+
+// The wide form of the input records gives the typed character in Unicode,
+// whatever the console's input code page; it becomes its CP852 byte here.
+// Presses and releases of every key, modifier keys included, pass through
+// with their scan codes and the control key state, whose bits are the ones
+// the platform interface uses.
+bool WindowsConsole::TakeEvent(InputEvent& event) {
+  for (;;) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) return false;
+    INPUT_RECORD record;
+    DWORD taken = 0;
+    if (!ReadConsoleInputW(input_, &record, 1, &taken) || taken == 0) return false;
+    if (ToInputEvent(record, event)) return true;
+  }
+}
+
+// The input handle is signalled while events wait.
+void WindowsConsole::WaitForInput() { WaitForSingleObject(input_, INFINITE); }
+
+void WindowsConsole::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+bool ConsoleTextStream::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+  WCHAR text[kChunk];
+  while (size > 0) {
+    const std::size_t part = std::min(size, kChunk);
+    for (std::size_t i = 0; i < part; ++i) text[i] = TextCharacter(bytes[i]);
+    DWORD written = 0;
+    if (!WriteConsoleW(output_, text, static_cast<DWORD>(part), &written, nullptr)) return false;
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}
+
+// Characters that code page 852 lacks are dropped; a read that yields only
+// such characters reads on, since no bytes would mean the end of the data.
+bool ConsoleTextStream::ReadStandardInput(std::uint8_t* bytes, std::size_t size,
+                                          std::size_t* got) {
+  *got = 0;
+  WCHAR text[kChunk];
+  while (*got == 0 && size > 0) {
+    DWORD read = 0;
+    const auto asked = static_cast<DWORD>(std::min(size, kChunk));
+    if (!ReadConsoleW(input_, text, asked, &read, nullptr)) return false;
+    if (read == 0) return true;
+    for (DWORD i = 0; i < read; ++i) {
+      std::uint8_t byte;
+      if (UnicodeToCp852(text[i], byte)) bytes[(*got)++] = byte;
+    }
+  }
+  return true;
+}
+
+bool ConsoleTextStream::IsConsole(StdHandleKind which) const {
+  constexpr DWORD kStdHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  DWORD mode = 0;
+  return GetConsoleMode(::GetStdHandle(kStdHandles[static_cast<int>(which)]), &mode) != 0;
+}
+
+bool NoConsole::TakeEvent(InputEvent& event) {
+  event = InputEvent{};
+  event.keyDown = true;
+  event.scanCode = scan::kEnter;
+  event.character = '\r';
+  return true;
+}
+
+}  // namespace platform::windows

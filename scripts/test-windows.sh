@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the Windows executables with MinGW-w64 and runs their tests under
+# Wine: the portable suites, the Windows file and error-stop tests, and the
+# program on Wine's console in tmux. One Wine prefix for the run, inside the
+# build folder, made once at the start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest tmux \
+  util-linux
+jobs=$(nproc)
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+# Wine's first start in a new prefix takes a while; the tests need it ready.
+scripts/wine-run "$PWD/build-windows/wineprefix" cmd /c exit >/dev/null
+ctest --preset windows -j "$jobs"

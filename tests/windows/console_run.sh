@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The program on Wine's console in a tmux pane: the example run with F1 at
+# the key wait and the result file's bytes; the Alt-number entry (typed
+# ahead by the alt_number helper, since tmux sends Alt anew with each key);
+# an error stop shown on the console, and its caller lines limited there.
+# Usage: console_run.sh WINE_RUN PREFIX PORLANKA_EXE TEST_PROGRAMS_DIR
+set -euo pipefail
+wine_run=$1 prefix=$2 program=$3 helpers=$4
+
+work=$(mktemp -d)
+socket=porlanka-wine-$$
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  tmux -L "$socket" capture-pane -p -t run >&2 || true
+  exit 1
+}
+
+# Runs COMMAND in a new 80 x 25 pane in the work folder; its exit code shows
+# on the pane as "exit=N".
+start() {
+  tmux -L "$socket" kill-session -t run 2>/dev/null || true
+  tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$work" \
+    "$* ; echo exit=\$?; sleep 600"
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t run; }
+
+# Polls the pane until TEXT shows (Wine's first start in a prefix is slow).
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 600); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "\"$text\" never showed"
+}
+
+keys() { tmux -L "$socket" send-keys -t run "$@"; }
+type_text() { keys -l "$1"; }
+
+same_bytes() {
+  local file=$1 expected=$2
+  printf '%b' "$expected" | cmp -s - "$work/$file" || fail "$file holds $(od -c "$work/$file" | head -3)"
+}
+
+printf '3 5\r\n2 3\r\n3 4\r\n4 5\r\n' >"$work/adat.txt"
+{
+  printf '11 10\r\n'
+  for _ in $(seq 1 11); do printf '1 1\r\n'; done
+} >"$work/sok.txt"
+
+# 1. The example run. F1 at the key wait leaves its code 59 (";") pending
+# for the next line input, where Backspace takes it back.
+start "$wine_run" "$prefix" "$program"
+wait_for "Adatfájl-név:"
+tmux -L "$socket" capture-pane -p -e -t run | head -1 | grep -qF $'\e[30m\e[47m' ||
+  fail "the page is not black on light grey"
+type_text adat.txt
+keys Enter
+wait_for "3.:   4|  5"
+wait_for "N:3, H:5"
+keys F1
+wait_for "Kimeneti fájl neve:;"
+keys BSpace
+type_text ki.txt
+keys Enter
+wait_for "Maximális érték:7"
+screen | grep -qF "Db:2" || fail "no Db:2"
+keys Enter
+wait_for "exit=0"
+same_bytes ki.txt '2\r\n2 1 \r\n7\r\n'
+echo "ok: the example run, F1 at the key wait, the result file"
+
+# 2. Alt held, keypad 6 and 5, Alt released: the letter A, typed ahead.
+start "$wine_run" "$prefix" "$helpers/alt_number.exe" 65 "$program"
+wait_for "Adatfájl-név:A"
+type_text dat.txt
+keys Enter
+wait_for "3.:   4|  5"
+keys Enter
+wait_for "Kimeneti fájl neve:"
+type_text ki2.txt
+keys Enter
+wait_for "Maximális érték:7"
+keys Enter
+wait_for "exit=0"
+same_bytes ki2.txt '2\r\n2 1 \r\n7\r\n'
+echo "ok: the Alt-number entry"
+
+# 3. An eleventh item stops with 201; the message is on the console.
+start "$wine_run" "$prefix" "$program"
+wait_for "Adatfájl-név:"
+type_text sok.txt
+keys Enter
+wait_for "exit=201"
+screen | grep -qE 'Runtime error 201 at \$[0-9A-F]{8}' || fail "no error message"
+screen | grep -qE '  \$[0-9A-F]{8}  BEOLVASAS,  line [0-9]+ of Porlanka_V2_DP' ||
+  fail "no BEOLVASAS line"
+echo "ok: an error stop on the console"
+
+# 4. On the console the walk shows at most 9 caller lines.
+start "$wine_run" "$prefix" "$helpers/stop_program.exe" deep 300
+wait_for "exit=201"
+lines=$(screen | grep -cE '^  \$[0-9A-F]{8}')
+[ "$lines" -eq 10 ] || fail "$lines backtrace lines on the console, not the place and 9 callers"
+echo "ok: the caller lines on the console"

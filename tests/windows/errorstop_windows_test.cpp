@@ -1,0 +1,103 @@
+// Error stops of a Windows executable seen from outside: the stop program in
+// a child process, its whole message on standard output and its exit code.
+// Routine names and lines come from the code table the build linked in.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+using testing_support::LineOf;
+using testing_support::RunWithPipes;
+using testing_support::SplitCrLf;
+
+const std::string kStopProgram = std::string(TEST_PROGRAMS_DIR) + "/stop_program.exe";
+const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+const std::string kStopSource = std::string(TEST_SOURCE_DIR) + "/programs/stop_program.cpp";
+
+std::string LinePattern(const std::string& rest) { return R"(  \$[0-9A-F]{8})" + rest; }
+
+std::string Routine(const std::string& name, int line, const std::string& file) {
+  return "  " + name + ",  line " + std::to_string(line) + " of " + file;
+}
+
+TEST(WindowsErrorStop, RangeCheckInTheSolverShowsItsCallersUpToTheStartUpCode) {
+  const auto result = RunWithPipes({kStopProgram, "solver"});
+  EXPECT_EQ(result.exitCode, 201);
+  const auto lines = SplitCrLf(result.output);
+  ASSERT_EQ(lines.size(), 7u) << result.output;
+
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Runtime error 201 at \$[0-9A-F]{8})")))
+      << lines[0];
+  const int check = LineOf(kProgramSource, "while (I > 0 && E(X, I) > 0)");
+  const int callOfOsszegyujt = LineOf(kProgramSource, "Osszegyujt(E, H, N, TK, Db, ZSTK, Ertek);");
+  const int callOfPorlanka = LineOf(kStopSource, "Porlanka(-1, 1, items");
+  EXPECT_EQ(lines[1], "  $" + lines[0].substr(22, 8) + Routine("OSSZEGYUJT", check, "Porlanka_V2_DP"));
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(LinePattern(
+                  Routine("PORLANKA", callOfOsszegyujt, "Porlanka_V2_DP")))))
+      << lines[2];
+  EXPECT_TRUE(std::regex_match(lines[3], std::regex(LinePattern(
+                  Routine("main", callOfPorlanka, "../tests/programs/stop_program")))))
+      << lines[3];
+  EXPECT_TRUE(std::regex_match(lines[4], std::regex(LinePattern("")))) << lines[4];
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "");
+}
+
+TEST(WindowsErrorStop, IoCheckShowsTheWholeNumberAndExitsWithItsLowByte) {
+  const auto result = RunWithPipes({kStopProgram, "io300"});
+  EXPECT_EQ(result.exitCode, 44);
+  const auto lines = SplitCrLf(result.output);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 22), "Runtime error 300 at $");
+  EXPECT_NE(lines[1].find("  FAILIOCHECK,  line "), std::string::npos) << lines[1];
+}
+
+TEST(WindowsErrorStop, ProcessorFaultsBecomeErrorStops) {
+  const struct {
+    const char* fault;
+    int number;
+    const char* routine;
+  } kFaults[] = {
+      {"segv", 216, "WRITETHROUGHNULL"},
+      {"div0", 200, "DIVIDEBYZERO"},
+      {"stack", 202, "OVERFLOW"},
+  };
+  for (const auto& fault : kFaults) {
+    SCOPED_TRACE(fault.fault);
+    const auto result = RunWithPipes({kStopProgram, fault.fault});
+    EXPECT_EQ(result.exitCode, fault.number);
+    const auto lines = SplitCrLf(result.output);
+    ASSERT_GE(lines.size(), 4u) << result.output;
+    EXPECT_EQ(lines[0].substr(0, 18), "Runtime error " + std::to_string(fault.number) + " ");
+    EXPECT_NE(lines[1].find(std::string("  ") + fault.routine + ",  line "), std::string::npos)
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(LinePattern("  .*")))) << lines[2];
+    EXPECT_EQ(lines[lines.size() - 2], "");
+  }
+}
+
+int CallerLines(const std::string& output) {
+  int count = 0;
+  for (const std::string& line : SplitCrLf(output)) {
+    if (line.compare(0, 3, "  $") == 0) ++count;
+  }
+  return count - 1;  // the first "  $" line is the error place
+}
+
+// Through a pipe the walk goes on up to its limit of 257 caller lines.
+TEST(WindowsErrorStop, CallerLinesThroughAPipe) {
+  EXPECT_EQ(CallerLines(RunWithPipes({kStopProgram, "deep", "5"}).output), 5 + 1 + 1);
+  EXPECT_EQ(CallerLines(RunWithPipes({kStopProgram, "deep", "300"}).output), 257);
+}
+
+TEST(WindowsErrorStop, NormalEndWritesNothing) {
+  const auto result = RunWithPipes({kStopProgram, "end"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+}
+
+}  // namespace
