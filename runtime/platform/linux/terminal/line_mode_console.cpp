@@ -1,0 +1,218 @@
+#include "runtime/platform/linux/terminal/line_mode_console.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/key_sequences.h"
+#include "runtime/platform/linux/terminal/utf8.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr std::uint8_t kOwnAttribute = 0x07;
+
+InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t state = 0) {
+  InputEvent key;
+  key.keyDown = true;
+  key.scanCode = scanCode;
+  key.character = character;
+  key.controlKeyState = state;
+  return key;
+}
+
+InputEvent EnterPress() { return KeyPress(0x1C, 13); }
+
+bool IsBlank(const Cell& cell) {
+  return !cell.Known() || cell.character == ' ' || cell.character == 0;
+}
+
+}  // namespace
+
+LineModeConsole::LineModeConsole(int inputFd, int outputFd) : input_(inputFd), out_(outputFd) {}
+
+Point LineModeConsole::ScreenSize() { return model_.Size(); }
+
+Rect LineModeConsole::ShownPart() {
+  const Point size = model_.Size();
+  return {1, 1, size.col, size.row};
+}
+
+std::uint8_t LineModeConsole::OwnAttribute() { return kOwnAttribute; }
+
+void LineModeConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
+                                 std::uint8_t attribute) {
+  model_.Write(at, chars, count, PaletteCell(0, attribute));
+}
+
+void LineModeConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
+  model_.Fill(area, PaletteCell(ch, attribute));
+}
+
+void LineModeConsole::ScrollUp(Rect area, std::uint8_t attribute) {
+  area = model_.Clip(area);
+  if (area.left > area.right || area.top > area.bottom) return;
+  // The open row moves up with the text; if it leaves the area, it is done.
+  if (openRow_ >= area.top && openRow_ <= area.bottom) {
+    if (openRow_ == area.top) {
+      FinishRow();
+    } else {
+      --openRow_;
+    }
+  }
+  model_.ScrollWantedUp(area, PaletteCell(' ', attribute));
+}
+
+Point LineModeConsole::Cursor() { return model_.Cursor(); }
+
+void LineModeConsole::SetCursor(Point at) { model_.SetCursor(at); }
+
+// Prints the open row's cells past what is printed, up to `lastCol`, without
+// the blanks at its end.
+void LineModeConsole::PrintRow(int lastCol) {
+  int end = std::min(lastCol, model_.Size().col);
+  while (end > printedCols_ && IsBlank(model_.Wanted(end, openRow_))) --end;
+  for (int col = printedCols_ + 1; col <= end; ++col) {
+    const Cell& cell = model_.Wanted(col, openRow_);
+    const Utf8Glyph& glyph = Utf8GlyphOf(cell.Known() ? cell.character : ' ');
+    out_.Append(std::string_view(glyph.bytes, glyph.length));
+    rowStarted_ = true;
+  }
+  printedCols_ = std::max(printedCols_, end);
+}
+
+void LineModeConsole::FinishRow() {
+  PrintRow(model_.Size().col);
+  if (rowStarted_) out_.Append('\n');
+  rowStarted_ = false;
+  printedCols_ = 0;
+}
+
+// A row is printed when the cursor leaves it.
+void LineModeConsole::FollowCursor() {
+  if (model_.Cursor().row == openRow_) return;
+  FinishRow();
+  openRow_ = model_.Cursor().row;
+}
+
+void LineModeConsole::Flush() {
+  FollowCursor();
+  out_.Flush();
+}
+
+// Before keys are read, the row so far (a prompt) goes out.
+void LineModeConsole::WaitForInput() {
+  FollowCursor();
+  PrintRow(model_.Cursor().col - 1);
+  out_.Flush();
+  if (!inputEnded_ && (pendingSize_ == 0 || CutShort())) ReadMore(true);
+}
+
+bool LineModeConsole::TakeEvent(InputEvent& event) {
+  for (;;) {
+    if (!inputEnded_ && (pendingSize_ == 0 || CutShort())) ReadMore(false);
+    if (pendingSize_ == 0) {
+      if (!inputEnded_) return false;
+      event = EnterPress();
+      return true;
+    }
+    if (CutShort() && !inputEnded_) return false;  // wait for the rest of the character
+    if (DecodeKey(event)) return true;
+  }
+}
+
+bool LineModeConsole::CutShort() const {
+  return pendingSize_ > 0 && DecodeUtf8(pending_, pendingSize_).status == Utf8::Status::Partial;
+}
+
+// Takes one character from the bytes read and says whether it is a key: CR,
+// LF or CR LF is Enter; a byte below 0x80 is itself; a UTF-8 character is
+// its CP852 byte, or nothing when CP852 lacks it.
+bool LineModeConsole::DecodeKey(InputEvent& event) {
+  const Utf8 utf8 = DecodeUtf8(pending_, pendingSize_);
+  pendingSize_ -= utf8.length;
+  std::memmove(pending_, pending_ + utf8.length, pendingSize_);
+  if (utf8.status != Utf8::Status::Complete) return false;
+  const char32_t character = utf8.value;
+  const bool lineFeedAfterReturn = character == '\n' && afterCarriageReturn_;
+  afterCarriageReturn_ = character == '\r';
+  if (lineFeedAfterReturn) return false;
+  if (character == '\r' || character == '\n') {
+    event = EnterPress();
+  } else if (character == 0x08 || character == 0x7F) {
+    event = KeyPress(0x0E, 8);
+  } else if (character == 0x1B) {
+    event = KeyPress(0x01, 27);
+  } else {
+    const int byte = Cp852Of(character);
+    if (byte < 0) return false;
+    const AsciiKey key = KeyOfAscii(static_cast<std::uint8_t>(byte));
+    event = KeyPress(key.scanCode, static_cast<std::uint8_t>(byte), key.shifted ? kShiftPressed : 0u);
+  }
+  return true;
+}
+
+void LineModeConsole::ReadMore(bool wait) {
+  if (pendingSize_ == kInputCapacity) return;
+  pollfd watched{input_, POLLIN, 0};
+  if (poll(&watched, 1, wait ? -1 : 0) <= 0) return;
+  ssize_t got;
+  do {
+    got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    pendingSize_ += static_cast<std::size_t>(got);
+  } else {
+    inputEnded_ = true;
+  }
+}
+
+void LineModeConsole::Sleep(std::uint32_t milliseconds) {
+  timespec pause{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Text written outside the console goes out as it is, after the page so far.
+bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+  FollowCursor();
+  PrintRow(model_.Cursor().col - 1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] < 0x80) {
+      out_.Append(static_cast<char>(bytes[i]));
+    } else {
+      const Utf8Glyph& glyph = Utf8GlyphOf(bytes[i]);
+      out_.Append(std::string_view(glyph.bytes, glyph.length));
+    }
+  }
+  out_.Flush();
+  return true;
+}
+
+// Standard input read as data: the bytes left after the keys, as they are.
+bool LineModeConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) {
+  FollowCursor();
+  PrintRow(model_.Cursor().col - 1);
+  out_.Flush();
+  *got = 0;
+  if (pendingSize_ == 0 && !inputEnded_) ReadMore(true);
+  const std::size_t taken = std::min(size, pendingSize_);
+  std::memcpy(bytes, pending_, taken);
+  pendingSize_ -= taken;
+  std::memmove(pending_, pending_ + taken, pendingSize_);
+  *got = taken;
+  return true;
+}
+
+bool LineModeConsole::IsConsole(StdHandleKind which) const {
+  return which == StdHandleKind::Input || which == StdHandleKind::Output;
+}
+
+}  // namespace platform::terminal

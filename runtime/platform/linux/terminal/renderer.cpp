@@ -1,0 +1,284 @@
+#include "runtime/platform/linux/terminal/renderer.h"
+
+#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// Blank runs shorter than these are cheaper written out as blanks.
+constexpr int kEraseLineFrom = 4;    // CSI K, to the right edge
+constexpr int kEraseCharsFrom = 10;  // CSI n X, and a move past the run afterwards
+
+constexpr Point kNowhere{0, 0};
+
+// PC colour order (blue first) to ANSI order (red first).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int ForegroundCode(std::uint8_t attribute) {
+  return ((attribute & 0x08) ? 90 : 30) + kAnsiColour[attribute & 0x07];
+}
+int BackgroundCode(std::uint8_t attribute) {
+  return ((attribute & 0x80) ? 100 : 40) + kAnsiColour[(attribute >> 4) & 0x07];
+}
+
+bool IsBlank(const Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
+bool SameBlank(const Cell& a, const Cell& b) {
+  return IsBlank(a) && IsBlank(b) && a.colours == b.colours && a.attribute == b.attribute;
+}
+
+std::size_t DigitCount(int number) {
+  std::size_t count = 1;
+  while (number >= 10) {
+    number /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// CSI n <final>, with n left out where it is 1.
+std::size_t RelativeMoveCost(int distance) {
+  return distance == 1 ? 3 : 3 + DigitCount(distance);
+}
+
+// CUP, with the parameters left out where they are 1.
+std::size_t PlacementCost(int col, int row) {
+  if (col == 1) return row == 1 ? 3 : 3 + DigitCount(row);
+  return 4 + DigitCount(row) + DigitCount(col);
+}
+
+}  // namespace
+
+void Renderer::ForgetTerminalState() {
+  cursor_ = kNowhere;
+  pen_ = kPenUnknown;
+}
+
+void Renderer::DrawChanges() {
+  const int height = model_.Size().row;
+  for (int row = 1; row <= height; ++row) DrawRow(row);
+}
+
+void Renderer::DrawRow(int row) {
+  const int width = model_.Size().col;
+  int col = 1;
+  while (col <= width) {
+    if (!model_.Changed(col, row)) {
+      ++col;
+      continue;
+    }
+    if (EraseBlanks(col, row)) continue;
+    PutCell(col, row);
+    ++col;
+  }
+}
+
+// Erases the run of blanks that starts at the changed cell `col` when that
+// is shorter than writing it; moves `col` past it. The run holds only cells
+// wanted blank in the same colours, so nothing else is touched.
+bool Renderer::EraseBlanks(int& col, int row) {
+  const Cell& blank = model_.Wanted(col, row);
+  if (!IsBlank(blank) || !CanErase(blank)) return false;
+  const int width = model_.Size().col;
+  int end = col;
+  int lastChanged = col;
+  while (end < width && SameBlank(model_.Wanted(end + 1, row), blank)) {
+    ++end;
+    if (model_.Changed(end, row)) lastChanged = end;
+  }
+  const int count = lastChanged - col + 1;
+  const bool toRightEdge = end == width;
+  if (toRightEdge && count >= kEraseLineFrom) {
+    MoveTo(col, row);
+    SetPen(blank);
+    out_.Append("\x1b[K");  // EL: erase to the right edge
+    lastChanged = width;
+  } else if (count >= kEraseCharsFrom) {
+    MoveTo(col, row);
+    SetPen(blank);
+    out_.Append("\x1b[");  // ECH: erase n characters, the cursor stays
+    out_.AppendNumber(static_cast<unsigned>(count));
+    out_.Append('X');
+  } else {
+    return false;
+  }
+  for (int c = col; c <= lastChanged; ++c) model_.Shown(c, row) = model_.Wanted(c, row);
+  col = lastChanged + 1;
+  return true;
+}
+
+void Renderer::PutCell(int col, int row) {
+  const Cell& cell = model_.Wanted(col, row);
+  MoveTo(col, row);
+  if (!PenShows(cell)) SetPen(cell);
+  const Utf8Glyph& glyph = Utf8GlyphOf(cell.character);
+  out_.Append(std::string_view(glyph.bytes, glyph.length));
+  model_.Shown(col, row) = cell;
+  // In the last column the terminal holds the cursor in a pending wrap,
+  // which terminals treat differently: place it afresh next time.
+  cursor_ = col == model_.Size().col ? kNowhere : Point{col + 1, row};
+}
+
+// Whether the current colours show `cell` as wanted: the same colours, or
+// for a blank the same background.
+bool Renderer::PenShows(const Cell& cell) const {
+  if (cell.colours == Colours::Default) return pen_ == kPenDefault;
+  if (pen_ < 0) return false;
+  if (pen_ == cell.attribute) return true;
+  return IsBlank(cell) && ((pen_ ^ cell.attribute) & 0xF0) == 0;
+}
+
+void Renderer::MoveTo(int col, int row) {
+  if (cursor_ == Point{col, row}) return;
+  const int height = model_.Size().row;
+  const bool known = cursor_.col != 0;
+
+  // The candidates, cheapest wins: CUP; on the same row CUF, CR or CUB; to
+  // the next row LF or CR LF (not from the bottom row, where LF scrolls).
+  enum class Move { Place, Forward, Back, Return, ReturnForward, Down, ReturnDown, ReturnDownForward };
+  Move best = Move::Place;
+  std::size_t bestCost = PlacementCost(col, row);
+  auto consider = [&](Move move, std::size_t cost) {
+    if (cost < bestCost) {
+      best = move;
+      bestCost = cost;
+    }
+  };
+  if (known && cursor_.row == row) {
+    if (col > cursor_.col) {
+      if (RewriteGap(col, row, RelativeMoveCost(col - cursor_.col))) return;
+      consider(Move::Forward, RelativeMoveCost(col - cursor_.col));
+    } else if (col == 1) {
+      consider(Move::Return, 1);
+    } else {
+      consider(Move::Back, RelativeMoveCost(cursor_.col - col));
+      consider(Move::ReturnForward, 1 + RelativeMoveCost(col - 1));
+    }
+  } else if (known && row == cursor_.row + 1 && row <= height) {
+    // LF alone keeps the column only without the tty's CR LF mapping, so
+    // it is used alone only from column 1 to column 1.
+    if (col == 1 && cursor_.col == 1) consider(Move::Down, 1);
+    consider(col == 1 ? Move::ReturnDown : Move::ReturnDownForward,
+             col == 1 ? 2 : 2 + RelativeMoveCost(col - 1));
+  }
+
+  auto relative = [&](int distance, char final) {
+    out_.Append("\x1b[");
+    if (distance != 1) out_.AppendNumber(static_cast<unsigned>(distance));
+    out_.Append(final);
+  };
+  switch (best) {
+    case Move::Place:
+      out_.Append("\x1b[");  // CUP
+      if (col != 1 || row != 1) out_.AppendNumber(static_cast<unsigned>(row));
+      if (col != 1) {
+        out_.Append(';');
+        out_.AppendNumber(static_cast<unsigned>(col));
+      }
+      out_.Append('H');
+      break;
+    case Move::Forward:
+      relative(col - cursor_.col, 'C');  // CUF
+      break;
+    case Move::Back:
+      relative(cursor_.col - col, 'D');  // CUB
+      break;
+    case Move::Return:
+      out_.Append('\r');
+      break;
+    case Move::ReturnForward:
+      out_.Append('\r');
+      relative(col - 1, 'C');
+      break;
+    case Move::Down:
+      out_.Append('\n');
+      break;
+    case Move::ReturnDown:
+      out_.Append("\r\n");
+      break;
+    case Move::ReturnDownForward:
+      out_.Append("\r\n");
+      relative(col - 1, 'C');
+      break;
+  }
+  cursor_ = {col, row};
+}
+
+// Moving right over a few cells that the terminal already shows right is
+// cheapest by writing them again, if the current colours show them.
+bool Renderer::RewriteGap(int col, int row, std::size_t moveCost) {
+  std::size_t cost = 0;
+  for (int c = cursor_.col; c < col; ++c) {
+    const Cell& cell = model_.Wanted(c, row);
+    if (!cell.Known() || model_.Changed(c, row) || !PenShows(cell)) return false;
+    cost += Utf8GlyphOf(cell.character).length;
+    if (cost >= moveCost) return false;
+  }
+  for (int c = cursor_.col; c < col; ++c) {
+    const Utf8Glyph& glyph = Utf8GlyphOf(model_.Wanted(c, row).character);
+    out_.Append(std::string_view(glyph.bytes, glyph.length));
+  }
+  cursor_.col = col;
+  return true;
+}
+
+void Renderer::SetPen(const Cell& cell) {
+  const int target = cell.colours == Colours::Default ? kPenDefault : cell.attribute;
+  if (target == pen_) return;
+  if (target == kPenDefault) {
+    out_.Append("\x1b[0m");
+    pen_ = kPenDefault;
+    return;
+  }
+  const std::uint8_t attribute = cell.attribute;
+  const bool newForeground =
+      pen_ < 0 || ForegroundCode(static_cast<std::uint8_t>(pen_)) != ForegroundCode(attribute);
+  const bool newBackground =
+      pen_ < 0 || BackgroundCode(static_cast<std::uint8_t>(pen_)) != BackgroundCode(attribute);
+  out_.Append(pen_ == kPenUnknown ? "\x1b[0;" : "\x1b[");  // SGR, from a clean state if unknown
+  if (newForeground) out_.AppendNumber(static_cast<unsigned>(ForegroundCode(attribute)));
+  if (newForeground && newBackground) out_.Append(';');
+  if (newBackground) out_.AppendNumber(static_cast<unsigned>(BackgroundCode(attribute)));
+  out_.Append('m');
+  pen_ = attribute;
+}
+
+void Renderer::ScrollWholeRowsUp(int top, int bottom, Cell blank) {
+  const Point size = model_.Size();
+  if (top >= bottom) {
+    model_.Fill({1, top, size.col, top}, blank);
+    return;
+  }
+  const bool region = top != 1 || bottom != size.row;
+  if (region) {
+    out_.Append("\x1b[");  // DECSTBM; it homes the cursor
+    out_.AppendNumber(static_cast<unsigned>(top));
+    out_.Append(';');
+    out_.AppendNumber(static_cast<unsigned>(bottom));
+    out_.Append('r');
+    cursor_ = kNowhere;
+  }
+  MoveTo(1, bottom);
+  SetPen(blank);
+  out_.Append('\n');  // LF at the bottom margin scrolls
+  if (region) {
+    out_.Append("\x1b[r");  // the whole screen again; homes the cursor
+    cursor_ = kNowhere;
+  }
+  // With BCE the new row is blank in the current background; without, in
+  // the default colours.
+  const Cell shown = CanErase(blank) ? blank : DefaultCell(' ');
+  model_.ScrollWholeRowsUp(top, bottom, blank, shown);
+}
+
+void Renderer::Park() {
+  const Point at = model_.Cursor();
+  MoveTo(at.col, at.row);
+  if (pen_ != kPenDefault) {
+    out_.Append("\x1b[0m");  // SGR 0
+    pen_ = kPenDefault;
+  }
+}
+
+}  // namespace platform::terminal

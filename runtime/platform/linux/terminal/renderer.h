@@ -1,0 +1,61 @@
+// Puts the screen model's changes on the terminal with standard control
+// sequences: only cells that changed, colours only when they change, runs of
+// blanks by erasing where the terminal's background colour erase allows it,
+// the shortest cursor move, and the terminal's own scroll for whole rows.
+// Every byte goes to the output buffer; the model's shown grid follows.
+#pragma once
+
+#include "runtime/platform/linux/terminal/output_buffer.h"
+#include "runtime/platform/linux/terminal/screen_model.h"
+
+namespace platform::terminal {
+
+class Renderer {
+ public:
+  Renderer(ScreenModel& model, OutputBuffer& out) : model_(model), out_(out) {}
+
+  // Whether erasing fills with the current background colour (BCE); when
+  // not, blanks in palette colours are written as blanks.
+  void SetBackgroundColourErase(bool on) { backgroundColourErase_ = on; }
+
+  // The terminal's cursor and colours are unknown (at start, or after others wrote).
+  void ForgetTerminalState();
+
+  // Draws every cell that the terminal does not show as wanted.
+  void DrawChanges();
+
+  // Rows top..bottom of the whole width move up one by the terminal's own
+  // scroll (a scroll region where they are not the whole screen); the
+  // bottom row becomes `blank`.
+  void ScrollWholeRowsUp(int top, int bottom, Cell blank);
+
+  // Ends an operation: the terminal's cursor at the model's cursor, in the
+  // terminal's default colours.
+  void Park();
+
+  // The terminal's cursor is at `at` (after others wrote where we tracked it).
+  void CursorIsAt(Point at) { cursor_ = at; }
+
+ private:
+  static constexpr int kPenUnknown = -2;
+  static constexpr int kPenDefault = -1;
+
+  void DrawRow(int row);
+  bool EraseBlanks(int& col, int row);
+  void PutCell(int col, int row);
+  void MoveTo(int col, int row);
+  bool RewriteGap(int col, int row, std::size_t moveCost);
+  void SetPen(const Cell& cell);
+  bool PenShows(const Cell& cell) const;
+  bool CanErase(const Cell& cell) const {
+    return cell.colours == Colours::Default || backgroundColourErase_;
+  }
+
+  ScreenModel& model_;
+  OutputBuffer& out_;
+  Point cursor_{0, 0};  // col 0: unknown
+  int pen_ = kPenUnknown;
+  bool backgroundColourErase_ = true;
+};
+
+}  // namespace platform::terminal

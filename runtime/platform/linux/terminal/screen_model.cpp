@@ -1,0 +1,78 @@
+#include "runtime/platform/linux/terminal/screen_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::terminal {
+
+ScreenModel::ScreenModel() : size_{0, 0}, cursor_{1, 1} { Resize({80, 25}); }
+
+void ScreenModel::Resize(Point size) {
+  size.col = std::clamp(size.col, 1, kMaxColumns);
+  size.row = std::clamp(size.row, 1, kMaxRows);
+  for (int row = 1; row <= size.row; ++row) {
+    const int firstNew = row > size_.row ? 1 : size_.col + 1;
+    for (int col = firstNew; col <= size.col; ++col) Wanted(col, row) = Cell{};
+  }
+  size_ = size;
+  ForgetShown();
+  SetCursor(cursor_);
+}
+
+void ScreenModel::ForgetShown() {
+  for (int row = 1; row <= size_.row; ++row) {
+    std::fill_n(&Shown(1, row), size_.col, Cell{});
+  }
+}
+
+void ScreenModel::SetCursor(Point at) {
+  cursor_ = {std::clamp(at.col, 1, size_.col), std::clamp(at.row, 1, size_.row)};
+}
+
+Rect ScreenModel::Clip(Rect area) const {
+  return {std::max(area.left, 1), std::max(area.top, 1), std::min(area.right, size_.col),
+          std::min(area.bottom, size_.row)};
+}
+
+void ScreenModel::Write(Point at, const std::uint8_t* chars, std::size_t count, Cell style) {
+  if (at.row < 1 || at.row > size_.row || at.col > size_.col) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const long col = at.col + static_cast<long>(i);
+    if (col > size_.col) break;
+    if (col < 1) continue;
+    style.character = chars[i];
+    Wanted(static_cast<int>(col), at.row) = style;
+  }
+}
+
+void ScreenModel::Fill(Rect area, Cell cell) {
+  area = Clip(area);
+  for (int row = area.top; row <= area.bottom; ++row) {
+    for (int col = area.left; col <= area.right; ++col) Wanted(col, row) = cell;
+  }
+}
+
+void ScreenModel::ScrollWantedUp(Rect area, Cell blank) {
+  area = Clip(area);
+  if (area.left > area.right || area.top > area.bottom) return;
+  const std::size_t width = static_cast<std::size_t>(area.right - area.left + 1);
+  for (int row = area.top; row < area.bottom; ++row) {
+    std::memcpy(&Wanted(area.left, row), &Wanted(area.left, row + 1), width * sizeof(Cell));
+  }
+  Fill({area.left, area.bottom, area.right, area.bottom}, blank);
+}
+
+void ScreenModel::ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, size_.row);
+  if (top > bottom) return;
+  const std::size_t width = static_cast<std::size_t>(size_.col);
+  for (int row = top; row < bottom; ++row) {
+    std::memcpy(&Wanted(1, row), &Wanted(1, row + 1), width * sizeof(Cell));
+    std::memcpy(&Shown(1, row), &Shown(1, row + 1), width * sizeof(Cell));
+  }
+  std::fill_n(&Wanted(1, bottom), width, wanted);
+  std::fill_n(&Shown(1, bottom), width, shown);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,420 @@
+#include "runtime/platform/linux/terminal/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/teletype.h"
+#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/linux/terminal/window_size.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// The colour that stands for the terminal's own default colours.
+constexpr std::uint8_t kOwnAttribute = 0x07;
+// GNU screen's terminal type in its secondary DA reply ('S'); it erases
+// without the background colour.
+constexpr std::uint32_t kGnuScreen = 83;
+constexpr std::size_t kLineReadCapacity = 1024;
+
+// What a key read yields once the terminal has gone: Enter, so every wait ends.
+InputEvent EnterPress() {
+  InputEvent enter;
+  enter.keyDown = true;
+  enter.scanCode = 0x1C;
+  enter.character = 13;
+  return enter;
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
+    : input_(inputFd), output_(outputFd), handles_(handles), out_(outputFd),
+      renderer_(model_, out_) {}
+
+bool TerminalConsole::Start() {
+  if (!SaveTerminalModes(input_, output_)) return false;
+  const termios& saved = SavedTerminalModes();
+  newlineReturns_ = (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
+  EnterKeyMode();
+  wake_ = WatchWindowSize();
+  WindowSizeChanged();
+  model_.Resize(QueryWindowSize(output_));
+  // The kitty flags query, the secondary DA (to know GNU screen) and the
+  // primary DA, which every terminal answers and so ends the probe. The
+  // replies are taken with the keys, whenever input is read; nothing waits.
+  static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
+  WriteAll(output_, kProbe, sizeof kProbe - 1);
+  probing_ = true;
+  return true;
+}
+
+// --- Screen -------------------------------------------------------------------
+
+void TerminalConsole::NoticeResize() {
+  if (!WindowSizeChanged()) return;
+  model_.Resize(QueryWindowSize(output_));
+  renderer_.ForgetTerminalState();
+  InputEvent resized;
+  resized.kind = InputEvent::Kind::Size;
+  events_.Push(resized);
+}
+
+Point TerminalConsole::ScreenSize() {
+  NoticeResize();
+  return model_.Size();
+}
+
+Rect TerminalConsole::ShownPart() {
+  NoticeResize();
+  const Point size = model_.Size();
+  return {1, 1, size.col, size.row};
+}
+
+std::uint8_t TerminalConsole::OwnAttribute() { return kOwnAttribute; }
+
+void TerminalConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
+                                 std::uint8_t attribute) {
+  NoticeResize();
+  model_.Write(at, chars, count, PaletteCell(0, attribute));
+}
+
+void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
+  NoticeResize();
+  model_.Fill(area, PaletteCell(ch, attribute));
+}
+
+// Whole rows scroll by the terminal's own scroll; a narrower area moves in
+// the model and is drawn again from it, so cells beside it never change.
+void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
+  NoticeResize();
+  area = model_.Clip(area);
+  if (area.left > area.right || area.top > area.bottom) return;
+  const Cell blank = PaletteCell(' ', attribute);
+  if (area.left == 1 && area.right == model_.Size().col) {
+    renderer_.ScrollWholeRowsUp(area.top, area.bottom, blank);
+  } else {
+    model_.ScrollWantedUp(area, blank);
+  }
+}
+
+Point TerminalConsole::Cursor() {
+  NoticeResize();
+  return model_.Cursor();
+}
+
+void TerminalConsole::SetCursor(Point at) {
+  NoticeResize();
+  model_.SetCursor(at);
+}
+
+void TerminalConsole::Flush() {
+  NoticeResize();
+  renderer_.DrawChanges();
+  renderer_.Park();
+  out_.Flush();
+}
+
+// --- Input --------------------------------------------------------------------
+
+bool TerminalConsole::TakeEvent(InputEvent& event) {
+  NoticeResize();
+  if (events_.Empty()) {
+    if (!inputEnded_) WaitForBytes(0);
+    DecodeBytes();
+  }
+  if (events_.Pop(event)) return true;
+  if (inputEnded_) {
+    event = EnterPress();
+    return true;
+  }
+  return false;
+}
+
+void TerminalConsole::WaitForInput() {
+  NoticeResize();
+  if (!events_.Empty() || inputEnded_) return;
+  out_.Flush();
+  int timeout = -1;
+  if (pendingSize_ > 0) {
+    // The start of a sequence: wait for its rest only so long.
+    timeout = static_cast<int>(std::max<std::int64_t>(
+        0, kEscapeWaitMs - (NowMs() - lastArrivalMs_)));
+  }
+  WaitForBytes(timeout);
+}
+
+void TerminalConsole::Sleep(std::uint32_t milliseconds) {
+  // Bytes that come meanwhile are read and decoded, so that the replies to
+  // our queries are seen; keys stay queued.
+  const std::int64_t deadline = NowMs() + milliseconds;
+  for (;;) {
+    NoticeResize();
+    const std::int64_t remaining = deadline - NowMs();
+    if (remaining <= 0) return;
+    if (!inputEnded_ && pendingSize_ < kInputCapacity) {
+      if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+    } else {
+      const timespec pause{static_cast<time_t>(remaining / 1000),
+                           static_cast<long>(remaining % 1000) * 1000000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+}
+
+// Waits in poll() for the terminal or a size change; reads what came.
+bool TerminalConsole::WaitForBytes(int timeoutMs) {
+  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
+  const int ready = poll(watched, wake_ >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0 || watched[0].revents == 0) return false;
+  ReadBytes();
+  return true;
+}
+
+void TerminalConsole::ReadBytes() {
+  if (pendingSize_ == kInputCapacity) return;
+  const ssize_t got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
+  if (got > 0) {
+    pendingSize_ += static_cast<std::size_t>(got);
+    lastArrivalMs_ = NowMs();
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputEnded_ = true;  // the terminal hung up
+  }
+}
+
+void TerminalConsole::DecodeBytes() {
+  const bool complete = inputEnded_ || NowMs() - lastArrivalMs_ >= kEscapeWaitMs;
+  std::size_t offset = 0;
+  while (offset < pendingSize_) {
+    const DecodedInput input = decoder_.Decode(pending_ + offset, pendingSize_ - offset, complete);
+    if (input.kind == DecodedInput::Kind::NeedMore) break;
+    Take(input);
+    offset += std::max<std::size_t>(input.length, 1);
+  }
+  pendingSize_ -= offset;
+  std::memmove(pending_, pending_ + offset, pendingSize_);
+}
+
+void TerminalConsole::Take(const DecodedInput& input) {
+  using Kind = DecodedInput::Kind;
+  switch (input.kind) {
+    case Kind::Key: {
+      int signal = 0;
+      if (IsInterrupt(input.event, signal)) {
+        kill(0, signal);
+      } else {
+        events_.Push(input.event);
+      }
+      break;
+    }
+    case Kind::KeyboardFlags:
+      if (probing_ && !keyboardProtocol_) {
+        PushKeyboardFlags(kKeyboardFlags);
+        keyboardProtocol_ = true;
+      }
+      break;
+    case Kind::SecondaryAttributes:
+      if (probing_ && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
+      break;
+    case Kind::PrimaryAttributes:
+      probing_ = false;
+      break;
+    case Kind::CursorPosition:
+      cursorReported_ = true;
+      cursorReport_ = {static_cast<int>(input.value2), static_cast<int>(input.value)};
+      break;
+    case Kind::NeedMore:
+    case Kind::Nothing:
+      break;
+  }
+}
+
+// With the kitty protocol the interrupt keys come as key sequences, which the
+// kernel does not see: the console raises their signals as the kernel would.
+bool TerminalConsole::IsInterrupt(const InputEvent& event, int& signal) const {
+  const termios& saved = SavedTerminalModes();
+  if (!keyboardProtocol_ || !event.keyDown || event.character == 0 ||
+      !(saved.c_lflag & ISIG)) {
+    return false;
+  }
+  if (event.character == saved.c_cc[VINTR]) {
+    signal = SIGINT;
+  } else if (event.character == saved.c_cc[VQUIT]) {
+    signal = SIGQUIT;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- Standard handles ---------------------------------------------------------
+
+void TerminalConsole::ScrollWholeScreen(Cell blank) {
+  renderer_.DrawChanges();  // what scrolls off reaches the terminal (and its scrollback)
+  renderer_.ScrollWholeRowsUp(1, model_.Size().row, blank);
+}
+
+bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+  NoticeResize();
+  TeletypeCursor cursor(model_.Cursor(), model_.Size(), newlineReturns_);
+  const Cell blank = DefaultCell(' ');
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = bytes[i];
+    switch (byte) {
+      case '\r':
+        cursor.CarriageReturn();
+        break;
+      case '\n':
+        if (cursor.LineFeed()) ScrollWholeScreen(blank);
+        break;
+      case '\b':
+        cursor.Backspace();
+        break;
+      case '\t':
+        cursor.Tab();
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) break;  // other controls show nothing
+        if (cursor.BeforeCharacter()) ScrollWholeScreen(blank);
+        model_.Write(cursor.At(), &byte, 1, blank);
+        cursor.Advance();
+        break;
+    }
+  }
+  model_.SetCursor(cursor.Shown());
+  Flush();
+  return true;
+}
+
+bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (size == 0) return true;
+  Flush();
+  const bool protocol = keyboardProtocol_;
+  std::uint8_t line[kLineReadCapacity];
+  const std::size_t wanted = std::min(size, kLineReadCapacity);
+  for (;;) {
+    if (protocol) PopKeyboardFlags();
+    EnterLineMode();
+    ssize_t read_;
+    do {
+      read_ = read(input_, line, wanted);
+    } while (read_ < 0 && errno == EINTR);
+    EnterKeyMode();
+    if (protocol) PushKeyboardFlags(kKeyboardFlags);
+    if (read_ <= 0) return read_ == 0;
+    FollowEcho(line, static_cast<std::size_t>(read_));
+    ResynchroniseCursor();
+    *got = ToCp852(line, static_cast<std::size_t>(read_), bytes);
+    if (*got > 0) return true;  // else the line held nothing CP852 has: read on
+  }
+}
+
+// The terminal echoed the line itself: the model takes the echoed text in
+// the default colours as shown, and forgets what it thought was shown right
+// of it (an erased echo may have left blanks there), so that it is drawn again.
+void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
+  TeletypeCursor cursor(model_.Cursor(), model_.Size(), newlineReturns_);
+  const int width = model_.Size().col;
+  const Cell blank = DefaultCell(' ');
+  auto forgetRightOfCursor = [&] {
+    const Point at = cursor.At();
+    for (int col = at.col; col <= width; ++col) model_.Shown(col, at.row) = Cell{};
+  };
+  auto put = [&](Cell cell) {
+    if (cursor.BeforeCharacter()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
+    const Point at = cursor.At();
+    model_.Wanted(at.col, at.row) = cell;
+    model_.Shown(at.col, at.row) = cell;
+    cursor.Advance();
+  };
+  std::size_t i = 0;
+  while (i < size) {
+    const Utf8 utf8 = DecodeUtf8(bytes + i, size - i);
+    i += utf8.length;
+    if (utf8.status != Utf8::Status::Complete) continue;
+    const char32_t character = utf8.value;
+    if (character == '\n') {
+      forgetRightOfCursor();
+      if (cursor.LineFeed()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
+    } else if (character == '\t') {
+      cursor.Tab();
+    } else if (character < 0x20 || character == 0x7F) {
+      put(Cell{});  // echoed as ^X: two cells of which we know nothing
+      put(Cell{});
+    } else {
+      const int byte = Cp852Of(character);
+      put(byte >= 0 ? DefaultCell(static_cast<std::uint8_t>(byte)) : Cell{});
+    }
+  }
+  forgetRightOfCursor();
+  model_.SetCursor(cursor.Shown());
+  renderer_.CursorIsAt(model_.Cursor());
+}
+
+// Asks the terminal where its cursor is, for the cases the echo did not
+// tell (tabs, control characters, wide characters); a bounded wait.
+void TerminalConsole::ResynchroniseCursor() {
+  static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
+  WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
+  decoder_.ExpectCursorReport();
+  cursorReported_ = false;
+  const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
+  while (!cursorReported_ && !inputEnded_) {
+    const std::int64_t remaining = deadline - NowMs();
+    if (remaining <= 0) break;
+    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+  }
+  if (cursorReported_) {
+    model_.SetCursor(cursorReport_);
+    renderer_.CursorIsAt(model_.Cursor());
+  }
+}
+
+std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size,
+                                     std::uint8_t* out) {
+  std::uint8_t work[kLineReadCapacity + sizeof lineCarry_];
+  std::memcpy(work, lineCarry_, lineCarrySize_);
+  std::memcpy(work + lineCarrySize_, bytes, size);
+  const std::size_t total = lineCarrySize_ + size;
+  lineCarrySize_ = 0;
+  std::size_t produced = 0;
+  std::size_t i = 0;
+  while (i < total) {
+    const Utf8 utf8 = DecodeUtf8(work + i, total - i);
+    if (utf8.status == Utf8::Status::Partial) {
+      lineCarrySize_ = total - i;
+      std::memcpy(lineCarry_, work + i, lineCarrySize_);
+      break;
+    }
+    i += utf8.length;
+    if (utf8.status == Utf8::Status::Invalid) continue;
+    const int byte = Cp852Of(utf8.value);
+    if (byte >= 0) out[produced++] = static_cast<std::uint8_t>(byte);
+  }
+  return produced;
+}
+
+bool TerminalConsole::IsConsole(StdHandleKind which) const {
+  switch (which) {
+    case StdHandleKind::Input:
+      return handles_.input;
+    case StdHandleKind::Output:
+      return handles_.output;
+    case StdHandleKind::Error:
+      return handles_.error;
+  }
+  return false;
+}
+
+}  // namespace platform::terminal

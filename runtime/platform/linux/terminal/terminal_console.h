@@ -1,0 +1,103 @@
+// The platform console on a Unix terminal: the screen model drawn with
+// control sequences, keys decoded from what the terminal sends, and the
+// standard handles that are this terminal written and read through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/platform/console.h"
+#include "runtime/platform/files.h"
+#include "runtime/platform/linux/terminal/event_queue.h"
+#include "runtime/platform/linux/terminal/key_decoder.h"
+#include "runtime/platform/linux/terminal/output_buffer.h"
+#include "runtime/platform/linux/terminal/renderer.h"
+#include "runtime/platform/linux/terminal/screen_model.h"
+
+namespace platform::terminal {
+
+// Which standard handles are this terminal.
+struct TerminalHandles {
+  bool input;
+  bool output;
+  bool error;
+};
+
+class TerminalConsole final : public Console, public ConsoleStream {
+ public:
+  // The kitty keyboard flags we push: disambiguate 1, event types 2,
+  // alternate keys 4, all keys as escape codes 8, associated text 16.
+  static constexpr unsigned kKeyboardFlags = 31;
+  // How long the rest of a sequence may take before a lone ESC is the Esc key.
+  static constexpr int kEscapeWaitMs = 30;
+  // How long a cursor position report may take after line mode.
+  static constexpr int kCursorReportWaitMs = 200;
+
+  TerminalConsole(int inputFd, int outputFd, TerminalHandles handles);
+
+  // Saves the modes and goes into key mode, takes the size, and asks (without
+  // waiting) whether the terminal speaks the kitty protocol. False when
+  // `inputFd` is no terminal.
+  bool Start();
+
+  // Console.
+  Point ScreenSize() override;
+  Rect ShownPart() override;
+  std::uint8_t OwnAttribute() override;
+  void WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
+                  std::uint8_t attribute) override;
+  void FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) override;
+  void ScrollUp(Rect area, std::uint8_t attribute) override;
+  Point Cursor() override;
+  void SetCursor(Point at) override;
+  void Flush() override;
+  bool TakeEvent(InputEvent& event) override;
+  void WaitForInput() override;
+  void Sleep(std::uint32_t milliseconds) override;
+
+  // ConsoleStream.
+  bool WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) override;
+  bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) override;
+  bool IsConsole(StdHandleKind which) const override;
+
+ private:
+  static constexpr std::size_t kInputCapacity = 4096;
+
+  void NoticeResize();
+  bool WaitForBytes(int timeoutMs);
+  void ReadBytes();
+  void DecodeBytes();
+  void Take(const DecodedInput& input);
+  bool IsInterrupt(const InputEvent& event, int& signal) const;
+  void ScrollWholeScreen(Cell blank);
+  void FollowEcho(const std::uint8_t* bytes, std::size_t size);
+  void ResynchroniseCursor();
+  std::size_t ToCp852(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out);
+
+  int input_;
+  int output_;
+  int wake_ = -1;
+  TerminalHandles handles_;
+  bool newlineReturns_ = true;
+
+  ScreenModel model_;
+  OutputBuffer out_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  EventQueue events_;
+
+  std::uint8_t pending_[kInputCapacity];
+  std::size_t pendingSize_ = 0;
+  std::int64_t lastArrivalMs_ = 0;
+  bool inputEnded_ = false;
+
+  bool probing_ = false;           // our query is out and its DA1 reply not yet in
+  bool keyboardProtocol_ = false;  // kitty flags pushed
+  bool cursorReported_ = false;
+  Point cursorReport_{1, 1};
+
+  std::uint8_t lineCarry_[4];  // the start of a UTF-8 character cut by a line read
+  std::size_t lineCarrySize_ = 0;
+};
+
+}  // namespace platform::terminal

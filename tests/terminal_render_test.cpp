@@ -1,0 +1,317 @@
+// The renderer: model operations in, terminal bytes out. Exact bytes where
+// the encoding is the point; elsewhere the bytes are played on a small
+// emulator and what it shows is compared with what the model wants.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/renderer.h"
+#include "tests/support/vt_emulator.h"
+
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using platform::terminal::Cell;
+using platform::terminal::Colours;
+using platform::terminal::DefaultCell;
+using platform::terminal::OutputBuffer;
+using platform::terminal::PaletteCell;
+using platform::terminal::Renderer;
+using platform::terminal::ScreenModel;
+using test_support::VtEmulator;
+
+constexpr char32_t kUntouched = U'~';
+
+int AnsiForeground(const Cell& cell) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (cell.colours == Colours::Default) return -1;
+  return ((cell.attribute & 8) ? 90 : 30) + kAnsi[cell.attribute & 7];
+}
+
+int AnsiBackground(const Cell& cell) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (cell.colours == Colours::Default) return -1;
+  return ((cell.attribute & 0x80) ? 100 : 40) + kAnsi[(cell.attribute >> 4) & 7];
+}
+
+// A model, a renderer on a buffer, and an emulator fed with its bytes; the
+// emulator's cells start as '~', which no operation here writes.
+struct Screen {
+  explicit Screen(Point size, bool crlf = true, bool backgroundColourErase = true)
+      : model(std::make_unique<ScreenModel>()),
+        out(std::make_unique<OutputBuffer>(-1)),
+        renderer(*model, *out),
+        terminal(size.col, size.row, crlf, backgroundColourErase) {
+    model->Resize(size);
+    renderer.SetBackgroundColourErase(backgroundColourErase);
+    terminal.Fill(kUntouched);
+  }
+
+  // The bytes since the last call, played on the terminal.
+  std::string Output() {
+    std::string bytes(out->Contents());
+    out->Clear();
+    terminal.Feed(bytes);
+    return bytes;
+  }
+
+  // One operation's end: draw and park.
+  std::string Flush() {
+    renderer.DrawChanges();
+    renderer.Park();
+    return Output();
+  }
+
+  void Write(int col, int row, const std::string& text, std::uint8_t attribute) {
+    model->Write({col, row}, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                 PaletteCell(0, attribute));
+  }
+
+  // What the terminal shows matches the model: every wanted cell as wanted
+  // (blanks by their background), every other cell untouched.
+  void ExpectShowsModel() const {
+    const Point size = model->Size();
+    for (int row = 1; row <= size.row; ++row) {
+      for (int col = 1; col <= size.col; ++col) {
+        const Cell& wanted = model->Wanted(col, row);
+        const VtEmulator::Cell& shown = terminal.At(col, row);
+        if (!wanted.Known()) {
+          ASSERT_EQ(shown.glyph, kUntouched) << col << "," << row;
+          continue;
+        }
+        const bool blank = wanted.character == ' ' || wanted.character == 0;
+        ASSERT_EQ(shown.glyph, blank ? U' ' : platform::terminal::GlyphOf(wanted.character))
+            << col << "," << row;
+        ASSERT_EQ(shown.background, AnsiBackground(wanted)) << col << "," << row;
+        if (!blank) {
+          ASSERT_EQ(shown.foreground, AnsiForeground(wanted)) << col << "," << row;
+        }
+      }
+    }
+    ASSERT_EQ(terminal.CursorCol(), model->Cursor().col);
+    ASSERT_EQ(terminal.CursorRow(), model->Cursor().row);
+    ASSERT_TRUE(terminal.Unknown().empty()) << terminal.Unknown().front();
+  }
+
+  std::unique_ptr<ScreenModel> model;
+  std::unique_ptr<OutputBuffer> out;
+  Renderer renderer;
+  VtEmulator terminal;
+};
+
+TEST(TerminalRender, ColoursInPcOrderBecomeAnsiCodes) {
+  const struct {
+    std::uint8_t attribute;
+    const char* sgr;
+  } cases[] = {
+      {0x70, "\x1b[0;30;47m"},  {0x07, "\x1b[0;37;40m"},  {0x1F, "\x1b[0;97;44m"},
+      {0x4E, "\x1b[0;93;41m"},  {0x36, "\x1b[0;33;46m"},  {0xF0, "\x1b[0;30;107m"},
+      {0x8C, "\x1b[0;91;100m"}, {0x5D, "\x1b[0;95;45m"},
+  };
+  for (const auto& c : cases) {
+    Screen screen({10, 3});
+    screen.Write(3, 2, "A", c.attribute);
+    EXPECT_EQ(screen.Flush(), std::string("\x1b[2;3H") + c.sgr + "A\x1b[H\x1b[0m")
+        << int{c.attribute};
+  }
+}
+
+TEST(TerminalRender, CellsShowCp852AsUtf8AndControlBytesAsPcGlyphs) {
+  Screen screen({10, 1});
+  screen.Write(1, 1, "\x01\x10\x11\x7f\xa0\xc4\xfe", 0x07);
+  screen.Write(8, 1, std::string(1, '\0'), 0x07);
+  screen.model->SetCursor({10, 1});
+  EXPECT_EQ(screen.Flush(),
+            "\x1b[H\x1b[0;37;40m\u263A\u25BA\u25C4\u2302\u00E1\u2500\u25A0 \x1b[C\x1b[0m");
+}
+
+TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
+  Screen screen({20, 3});
+  screen.Write(1, 1, "Hello", 0x70);
+  screen.Write(6, 1, "!", 0x74);
+  screen.model->SetCursor({7, 1});
+  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47mHello\x1b[31m!\x1b[0m");
+  EXPECT_EQ(screen.Flush(), "");
+
+  // 'e' becomes 'a', the 'l' written again is no change.
+  screen.Write(2, 1, "al", 0x70);
+  EXPECT_EQ(screen.Flush(), "\x1b[5D\x1b[30;47ma\x1b[4C\x1b[0m");
+  // Going back over a few unchanged cells in the current colours writes
+  // them again rather than moving; a blank needs only its background.
+  screen.Write(7, 1, "x", 0x74);
+  screen.Write(8, 1, " ", 0x7C);
+  screen.Write(9, 1, "y", 0x74);
+  screen.Write(1, 2, "abc", 0x74);
+  screen.model->SetCursor({4, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[31;47mx y\r\nabc\x1b[0m");
+  screen.Write(3, 2, "C", 0x74);
+  screen.Write(10, 2, "!", 0x74);
+  screen.model->SetCursor({12, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[D\x1b[31;47mC\x1b[6C!\x1b[C\x1b[0m");
+  screen.ExpectShowsModel();
+}
+
+TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
+  {
+    Screen screen({20, 3});
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[K\n\x1b[K\n\x1b[K\x1b[H\x1b[0m");
+    screen.ExpectShowsModel();
+  }
+  {
+    // Short of the right edge: ECH; a short run is written out.
+    Screen screen({20, 2});
+    screen.model->Fill({1, 1, 15, 1}, PaletteCell(' ', 0x70));
+    screen.model->Fill({1, 2, 3, 2}, PaletteCell(' ', 0x70));
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[15X\n   \x1b[H\x1b[0m");
+    screen.ExpectShowsModel();
+  }
+  {
+    // Without BCE, blanks in colour are written; in default colours still erased.
+    Screen screen({12, 2}, true, false);
+    screen.model->Fill({1, 1, 12, 1}, PaletteCell(' ', 0x70));
+    screen.model->Fill({1, 2, 12, 2}, DefaultCell(' '));
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m            \x1b[2H\x1b[0m\x1b[K\x1b[H");
+    screen.ExpectShowsModel();
+  }
+}
+
+TEST(TerminalRender, NarrowScrollIsRedrawnAndLeavesTheCellsBesideIt) {
+  Screen screen({20, 5});
+  for (int row = 1; row <= 5; ++row) {
+    screen.Write(4, row, "#", 0x07);
+    screen.Write(5, row, "line " + std::to_string(row) + "    ", 0x1F);
+    screen.Write(15, row, "#", 0x07);
+  }
+  screen.Flush();
+  screen.model->ScrollWantedUp({5, 1, 14, 5}, PaletteCell(' ', 0x1F));
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowsScrolledOff(), 0);
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "~~~#line 2    #~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(4), "~~~#line 5    #~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(5), "~~~#          #~~~~~");
+}
+
+TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
+  Screen screen({20, 5});
+  for (int row = 1; row <= 5; ++row) screen.Write(1, row, "row " + std::to_string(row), 0x70);
+  screen.Flush();
+  // The whole screen: LF on the bottom row, the top row into the scrollback.
+  screen.renderer.ScrollWholeRowsUp(1, 5, PaletteCell(' ', 0x70));
+  EXPECT_EQ(screen.Output(), "\x1b[5H\x1b[30;47m\n");
+  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0m");
+  EXPECT_EQ(screen.terminal.RowsScrolledOff(), 1);
+  screen.ExpectShowsModel();
+  // Rows 2..4 only: a scroll region, set back at once.
+  screen.renderer.ScrollWholeRowsUp(2, 4, PaletteCell(' ', 0x70));
+  EXPECT_EQ(screen.Output(), "\x1b[2;4r\x1b[4H\x1b[30;47m\n\x1b[r");
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(2), "row 4~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(4), "                    ");
+}
+
+TEST(TerminalRender, ResizeKeepsWhatFitsAndDrawsItAgain) {
+  Screen screen({20, 3});
+  screen.Write(1, 1, "kept", 0x70);
+  screen.Write(18, 3, "cut", 0x70);
+  screen.Flush();
+  screen.model->Resize({10, 2});
+  screen.model->Resize({20, 3});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(20, 3);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "kept~~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~~~~");
+}
+
+// A full page in 0x70 costs its visible characters and a few bytes a row.
+TEST(TerminalRender, AFullPageCostsLittleMoreThanItsText) {
+  Screen screen({80, 25});
+  screen.model->Fill({1, 1, 80, 25}, PaletteCell(' ', 0x70));
+  std::size_t visible = 0;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text;
+    for (int i = 0; i < 70; ++i) text += static_cast<char>('!' + (row + i) % 90);
+    text[30] = static_cast<char>(0xA0);  // á: two bytes in UTF-8
+    screen.Write(3, row, text, 0x70);
+    visible += text.size() + 1;
+  }
+  const std::size_t bytes = screen.Flush().size();
+  screen.ExpectShowsModel();
+  EXPECT_LE(bytes, visible + 25 * 8 + 20) << "visible " << visible;
+}
+
+bool AllKnown(const ScreenModel& model, Rect area) {
+  for (int row = area.top; row <= area.bottom; ++row) {
+    for (int col = area.left; col <= area.right; ++col) {
+      if (!model.Wanted(col, row).Known()) return false;
+    }
+  }
+  return true;
+}
+
+// Random operations, checked after each flush against the emulator: whatever
+// the mix, the terminal shows the model and nothing outside it changes.
+TEST(TerminalRender, RandomOperationsShowTheModelAndTouchNothingElse) {
+  for (const bool crlf : {true, false}) {
+    for (const bool bce : {true, false}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("crlf " + std::to_string(crlf) + " bce " + std::to_string(bce) + " seed " +
+                     std::to_string(seed));
+        std::mt19937 random(seed);
+        auto upTo = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)) + 1; };
+        const Point size{24, 7};
+        Screen screen(size, crlf, bce);
+        for (int step = 0; step < 150; ++step) {
+          const std::uint8_t attribute = static_cast<std::uint8_t>(random());
+          const int left = upTo(size.col), top = upTo(size.row);
+          const Rect area{left, top, std::min(size.col, left + upTo(10)),
+                          std::min(size.row, top + upTo(4))};
+          switch (upTo(6)) {
+            case 1:
+            case 2: {
+              std::string text;
+              for (int i = upTo(14); i > 0; --i) text += static_cast<char>(random());
+              screen.Write(left, top, text, attribute);
+              break;
+            }
+            case 3: {
+              const std::uint8_t fills[] = {' ', 0, 'x', 0xB0};
+              screen.model->Fill(area, PaletteCell(fills[random() % 4], attribute));
+              break;
+            }
+            case 4:
+              // The layer scrolls what it has written; an unknown cell could
+              // not be moved on the terminal.
+              if (AllKnown(*screen.model, area)) {
+                screen.model->ScrollWantedUp(area, PaletteCell(' ', attribute));
+              }
+              break;
+            case 5:
+              screen.renderer.ScrollWholeRowsUp(area.top, area.bottom, PaletteCell(' ', attribute));
+              break;
+            case 6:
+              screen.model->Write({left, top}, reinterpret_cast<const std::uint8_t*>("ab c"), 4,
+                                  DefaultCell(0));
+              break;
+          }
+          screen.model->SetCursor({upTo(size.col), upTo(size.row)});
+          if (upTo(2) == 1) {
+            screen.Flush();
+            ASSERT_NO_FATAL_FAILURE(screen.ExpectShowsModel()) << "step " << step;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
