@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes as the data file of a run: the program's own
-// Beolvasas types the file's name on the in-memory console, reads the
-// instance from a real file and echoes it, then Porlanka solves it.
+// Feeds arbitrary bytes as the data file of a run: the file's name is typed
+// on the in-memory console, the program's own Beolvasas opens the real file,
+// reads the instance and echoes it, then Porlanka solves it.
 //
 // Checks: reading either succeeds or stops with 106 or 201, and leaves no
 // file open; the solver returns or stops with 201; a returned result lists
