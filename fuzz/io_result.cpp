@@ -1,5 +1,5 @@
-// The I/O result on its own: the fuzz targets take the text layer without
-// the error stop (which they never reach) and its backtrace machinery.
+// The I/O result on its own: the fuzz targets take the run-time layer without
+// its error stop (errorstop.cpp) and the backtrace machinery under it.
 #include "runtime/errorstop.h"
 
 namespace rt {
