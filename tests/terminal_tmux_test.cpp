@@ -81,7 +81,10 @@ TEST_F(TerminalTmux, PageCellsAndColours) {
   // of the end may push it up a row).
   tmux.SendKeys({"q"});
   ASSERT_TRUE(log.WaitForEvents(1));
-  ASSERT_TRUE(tmux.WaitForText("Pane is dead"));
+  // tmux marks the pane dead when the demo has gone; its "Pane is dead"
+  // notice does not always follow when many servers run at once.
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] { return tmux.Tmux({"display-message", "-p", "#{pane_dead}"}) == "1\n"; }, 10000));
   EXPECT_TRUE(tmux.WaitForText("Plain text", 0));
   EXPECT_TRUE(tmux.WaitForText("#L4                  #", 0));
 }
