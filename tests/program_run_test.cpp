@@ -8,106 +8,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
+using test_support::kExample;
+using test_support::ProgramRun;
 using test_support::ReadWholeFile;
-using test_support::TmuxSession;
 using test_support::WaitUntil;
 using testing_support::LineOf;
 
-const std::string kProgram = PORLANKA_BINARY;
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
-const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
 
 // The page colours 0x70 as the terminal shows them: black on light grey.
 constexpr int kBlack = 30;
 constexpr int kLightGrey = 47;
-
-// A folder of its own for each test, holding the data and result files.
-class ProgramRun : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/porlanka-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    session_.reset();
-    if (!dir_.empty()) test_support::RunCommand({"rm", "-rf", dir_});
-  }
-
-  void WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  // Starts the program in the folder; its exit code lands in a file. The
-  // pane's shell then waits, so that tmux writes nothing over the last page.
-  void Start(int cols = 80, int rows = 25, const std::string& redirection = "") {
-    session_ = std::make_unique<TmuxSession>(
-        cols, rows,
-        "cd '" + dir_ + "' && '" + kProgram + "'" + redirection +
-            "; echo $? > exit-code; exec sleep 600");
-  }
-
-  void Type(const std::string& text) const { session_->SendKeys({"-l", text}); }
-  void Press(const std::string& key) const { session_->SendKeys({key}); }
-
-  bool ShowsText(const std::string& text) const { return session_->WaitForText(text); }
-
-  int ExitCode() const {
-    const bool ended = WaitUntil([&] { return !ReadWholeFile(Path("exit-code")).empty(); }, 10000);
-    return ended ? std::stoi(ReadWholeFile(Path("exit-code"))) : -1;
-  }
-
-  // The rows of the screen, trailing blanks dropped.
-  std::vector<std::string> Rows() const {
-    auto rows = session_->Screen();
-    for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-    return rows;
-  }
-
-  // Types a data file name at the first prompt and waits for its echo rows.
-  void ReadData(const std::string& name, const std::string& expectedRow) const {
-    ASSERT_TRUE(ShowsText("Adatfájl-név:"));
-    Type(name);
-    Press("Enter");
-    ASSERT_TRUE(ShowsText(expectedRow)) << testing::PrintToString(Rows());
-  }
-
-  // From the reading page to the result page: a key, then the result name.
-  void WriteResult(const std::string& name) const {
-    Press("x");
-    ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
-    Type(name);
-    Press("Enter");
-  }
-
-  // The rows of an error message: its first line and the backtrace lines.
-  std::vector<std::string> MessageRows() const {
-    const auto rows = Rows();
-    std::vector<std::string> message;
-    for (const auto& row : rows) {
-      if (row.rfind("Runtime error ", 0) == 0 || (!message.empty() && row.rfind("  $", 0) == 0)) {
-        message.push_back(row);
-      }
-    }
-    return message;
-  }
-
-  std::string dir_;
-  std::unique_ptr<TmuxSession> session_;
-};
 
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 

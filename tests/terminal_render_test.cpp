@@ -220,20 +220,35 @@ TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
   EXPECT_EQ(screen.terminal.RowText(4), "                    ");
 }
 
-TEST(TerminalRender, ResizeKeepsWhatFitsAndDrawsItAgain) {
+// A terminal that shrinks and grows again: the cells it could not show, and
+// those written meanwhile beyond its edge, are drawn again; cells the model
+// never had stay untouched; the cursor beyond the edge shows at the edge.
+TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   Screen screen({20, 3});
   screen.Write(1, 1, "kept", 0x70);
   screen.Write(18, 3, "cut", 0x70);
   screen.Flush();
   screen.model->Resize({10, 2});
-  screen.model->Resize({20, 3});
+  screen.Write(9, 2, "edge", 0x70);
+  screen.model->SetCursor({13, 2});
   screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(20, 3);
+  screen.terminal = VtEmulator(10, 2);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~ed");
+  EXPECT_EQ(screen.terminal.CursorCol(), 10);
+  EXPECT_EQ(screen.model->Cursor(), (Point{13, 2}));
+
+  screen.model->Resize({24, 4});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(24, 4);
   screen.terminal.Fill(kUntouched);
   screen.Flush();
   screen.ExpectShowsModel();
-  EXPECT_EQ(screen.terminal.RowText(1), "kept~~~~~~~~~~~~~~~~");
-  EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(1), "kept~~~~~~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~edge~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~cut~~~~");
+  EXPECT_EQ(screen.terminal.RowText(4), "~~~~~~~~~~~~~~~~~~~~~~~~");
 }
 
 // A full page in 0x70 costs its visible characters and a few bytes a row.

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,11 @@ void PtySession::Type(std::string_view bytes) {
     const ssize_t written = write(master_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (written < 0 && errno == EAGAIN) {
+      Drain();  // the terminal's input queue is full: let the program go on
+      pollfd writable{master_, POLLOUT, 0};
+      poll(&writable, 1, 10);
+    } else if (written < 0 && errno != EINTR) {
       return;
     }
   }
@@ -87,12 +92,23 @@ std::string PtySession::Modes() const { return RunCommand({"stty", "-g"}, slave_
 
 void PtySession::Signal(int signal) const { kill(child_, signal); }
 
+void PtySession::HangUp() {
+  Drain();
+  close(master_);
+  master_ = -1;
+}
+
 int PtySession::WaitForExit(int timeoutMs) {
   WaitUntil(
       [&] {
         Drain();
         int status;
-        if (waitpid(child_, &status, WNOHANG) == child_) status_ = status;
+        rusage usage{};
+        if (wait4(child_, &status, WNOHANG, &usage) == child_) {
+          status_ = status;
+          cpuMs_ = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        }
         return status_ != -1;
       },
       timeoutMs);

@@ -22,7 +22,8 @@ class PtySession {
 
   void Start(const std::vector<std::string>& argv);
 
-  // Bytes as typed on the terminal.
+  // Bytes as typed on the terminal (what the program writes meanwhile is
+  // read, so that neither side waits for the other).
   void Type(std::string_view bytes);
   // Everything the program has written so far.
   const std::string& Output();
@@ -33,8 +34,13 @@ class PtySession {
   std::string Modes() const;
 
   void Signal(int signal) const;
+  // The terminal goes away: its master side is closed (the kernel hangs up
+  // the terminal and sends SIGHUP to its session leader).
+  void HangUp();
   // Waits for the program to end; its wait status, or -1 at the timeout.
   int WaitForExit(int timeoutMs = 10000);
+  // The CPU time (user and system) of the program that has ended, in ms.
+  double CpuMs() const { return cpuMs_; }
 
  private:
   void Drain();
@@ -43,6 +49,7 @@ class PtySession {
   int slave_ = -1;
   pid_t child_ = -1;
   int status_ = -1;
+  double cpuMs_ = 0;
   std::string output_;
 };
 

@@ -284,7 +284,7 @@ void Renderer::ScrollWholeRowsUp(int top, int bottom, Cell blank) {
 }
 
 void Renderer::Park() {
-  const Point at = model_.Cursor();
+  const Point at = model_.ShownCursor();
   MoveTo(at.col, at.row);
   if (pen_ != kPenDefault) {
     out_.Append("\x1b[0m");  // SGR 0

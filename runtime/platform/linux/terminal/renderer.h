@@ -33,8 +33,8 @@ class Renderer {
   // bottom row becomes `blank`.
   void ScrollWholeRowsUp(int top, int bottom, Cell blank);
 
-  // Ends an operation: the terminal's cursor at the model's cursor, in the
-  // terminal's default colours.
+  // Ends an operation: the terminal's cursor at the model's cursor (the
+  // nearest cell the terminal has), in the terminal's default colours.
   void Park();
 
   // The terminal's cursor is at `at` (after others wrote where we tracked it).

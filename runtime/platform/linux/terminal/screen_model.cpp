@@ -5,18 +5,19 @@
 
 namespace platform::terminal {
 
-ScreenModel::ScreenModel() : size_{0, 0}, cursor_{1, 1} { Resize({80, 25}); }
+ScreenModel::ScreenModel() : size_{0, 0}, reach_{0, 0}, cursor_{1, 1} { Resize({80, 25}); }
 
 void ScreenModel::Resize(Point size) {
   size.col = std::clamp(size.col, 1, kMaxColumns);
   size.row = std::clamp(size.row, 1, kMaxRows);
-  for (int row = 1; row <= size.row; ++row) {
-    const int firstNew = row > size_.row ? 1 : size_.col + 1;
-    for (int col = firstNew; col <= size.col; ++col) Wanted(col, row) = Cell{};
+  const Point reach{std::max(reach_.col, size.col), std::max(reach_.row, size.row)};
+  for (int row = 1; row <= reach.row; ++row) {
+    const int firstNew = row > reach_.row ? 1 : reach_.col + 1;
+    for (int col = firstNew; col <= reach.col; ++col) Wanted(col, row) = Shown(col, row) = Cell{};
   }
+  reach_ = reach;
   size_ = size;
   ForgetShown();
-  SetCursor(cursor_);
 }
 
 void ScreenModel::ForgetShown() {
@@ -25,20 +26,24 @@ void ScreenModel::ForgetShown() {
   }
 }
 
+Point ScreenModel::ShownCursor() const {
+  return {std::min(cursor_.col, size_.col), std::min(cursor_.row, size_.row)};
+}
+
 void ScreenModel::SetCursor(Point at) {
-  cursor_ = {std::clamp(at.col, 1, size_.col), std::clamp(at.row, 1, size_.row)};
+  cursor_ = {std::clamp(at.col, 1, reach_.col), std::clamp(at.row, 1, reach_.row)};
 }
 
 Rect ScreenModel::Clip(Rect area) const {
-  return {std::max(area.left, 1), std::max(area.top, 1), std::min(area.right, size_.col),
-          std::min(area.bottom, size_.row)};
+  return {std::max(area.left, 1), std::max(area.top, 1), std::min(area.right, reach_.col),
+          std::min(area.bottom, reach_.row)};
 }
 
 void ScreenModel::Write(Point at, const std::uint8_t* chars, std::size_t count, Cell style) {
-  if (at.row < 1 || at.row > size_.row || at.col > size_.col) return;
+  if (at.row < 1 || at.row > reach_.row || at.col > reach_.col) return;
   for (std::size_t i = 0; i < count; ++i) {
     const long col = at.col + static_cast<long>(i);
-    if (col > size_.col) break;
+    if (col > reach_.col) break;
     if (col < 1) continue;
     style.character = chars[i];
     Wanted(static_cast<int>(col), at.row) = style;

@@ -42,16 +42,22 @@ class ScreenModel {
 
   ScreenModel();
 
+  // The terminal's size now: the part of the model that is drawn.
   Point Size() const { return size_; }
-  // Takes a new size: wanted cells that still fit stay, cells new to the
-  // screen are unknown, and what the terminal shows becomes unknown
-  // everywhere (terminals reflow or clear on resize).
+  // Takes a new size. The model keeps every cell of the largest size it has
+  // had (its reach): wanted cells that a smaller terminal cannot show stay,
+  // to be drawn again when it grows; cells new to the reach are unknown; what
+  // the terminal shows becomes unknown everywhere (terminals reflow or clear
+  // on resize).
   void Resize(Point size);
   // Everything the terminal shows becomes unknown (it must be drawn again).
   void ForgetShown();
 
+  // The console's cursor, anywhere in the reach; the terminal shows it at
+  // the nearest cell of its own (ShownCursor).
   Point Cursor() const { return cursor_; }
-  void SetCursor(Point at);  // clamped to the screen
+  Point ShownCursor() const;
+  void SetCursor(Point at);  // clamped to the reach
 
   Cell& Wanted(int col, int row) { return wanted_[Index(col, row)]; }
   const Cell& Wanted(int col, int row) const { return wanted_[Index(col, row)]; }
@@ -63,18 +69,19 @@ class ScreenModel {
     return wanted.Known() && wanted != Shown(col, row);
   }
 
-  // `area` cut to the screen; empty (left > right or top > bottom) if outside.
+  // `area` cut to the reach; empty (left > right or top > bottom) if outside.
   Rect Clip(Rect area) const;
 
   // The wanted cells from `at` rightwards get `chars` in `style`'s colours;
-  // the part past the right edge is dropped.
+  // the part past the reach's right edge is dropped.
   void Write(Point at, const std::uint8_t* chars, std::size_t count, Cell style);
   void Fill(Rect area, Cell cell);
   // The wanted rows of `area` move up one within its columns; its bottom row
   // becomes `blank`.
   void ScrollWantedUp(Rect area, Cell blank);
-  // Both grids' rows top..bottom move up one over the whole width, as the
-  // terminal's own scroll does; the new bottom rows are `wanted` and `shown`.
+  // Both grids' rows top..bottom (of the terminal's size) move up one over
+  // the terminal's whole width, as its own scroll does; the new bottom rows
+  // are `wanted` and `shown`.
   void ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown);
 
  private:
@@ -83,6 +90,7 @@ class ScreenModel {
   }
 
   Point size_;
+  Point reach_;  // every cell within it is initialised
   Point cursor_;
   std::array<Cell, static_cast<std::size_t>(kMaxColumns) * kMaxRows> wanted_;
   std::array<Cell, static_cast<std::size_t>(kMaxColumns) * kMaxRows> shown_;

@@ -64,10 +64,15 @@ bool TerminalConsole::Start() {
 
 // --- Screen -------------------------------------------------------------------
 
+// The model takes the new size, and the terminal is drawn again at once from
+// it (a key wait may go on for long).
 void TerminalConsole::NoticeResize() {
   if (!WindowSizeChanged()) return;
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
+  renderer_.DrawChanges();
+  renderer_.Park();
+  out_.Flush();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
   events_.Push(resized);
@@ -97,14 +102,16 @@ void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribut
   model_.Fill(area, PaletteCell(ch, attribute));
 }
 
-// Whole rows scroll by the terminal's own scroll; a narrower area moves in
-// the model and is drawn again from it, so cells beside it never change.
+// Whole rows of the terminal scroll by its own scroll; a narrower area, or
+// one that reaches beyond the terminal, moves in the model and is drawn again
+// from it, so cells beside it never change.
 void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
   NoticeResize();
   area = model_.Clip(area);
   if (area.left > area.right || area.top > area.bottom) return;
   const Cell blank = PaletteCell(' ', attribute);
-  if (area.left == 1 && area.right == model_.Size().col) {
+  const Point size = model_.Size();
+  if (area.left == 1 && area.right == size.col && area.bottom <= size.row) {
     renderer_.ScrollWholeRowsUp(area.top, area.bottom, blank);
   } else {
     model_.ScrollWantedUp(area, blank);
@@ -273,7 +280,7 @@ void TerminalConsole::ScrollWholeScreen(Cell blank) {
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   NoticeResize();
-  TeletypeCursor cursor(model_.Cursor(), model_.Size(), newlineReturns_);
+  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const Cell blank = DefaultCell(' ');
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
@@ -346,7 +353,7 @@ void TerminalConsole::AwaitProbeReplies() {
 // the default colours as shown, and forgets what it thought was shown right
 // of it (an erased echo may have left blanks there), so that it is drawn again.
 void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
-  TeletypeCursor cursor(model_.Cursor(), model_.Size(), newlineReturns_);
+  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const int width = model_.Size().col;
   const Cell blank = DefaultCell(' ');
   auto forgetRightOfCursor = [&] {

@@ -1,0 +1,248 @@
+// The whole program's costs, each against a baseline run side by side with
+// it in the same folder:
+//   run     the example run in line mode (the keys piped, no terminal)
+//           against a minimal C program that does the same file reads and
+//           writes and the same 100 ms pause: the medians of the wall times;
+//   memory  the peak memory (max RSS) of that run against /bin/true;
+//   prompt  the time from start to the first prompt on a terminal (a
+//           pseudo-terminal that answers nothing), less the page's 100 ms
+//           pause, against a minimal C program that writes the same prompt
+//           to the same terminal: the medians.
+//
+//   program_bench [run] [memory] [prompt]      (all three by default)
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kProgram = PORLANKA_BINARY;
+const char* const kMinimalRun = MINIMAL_RUN;
+const char* const kMinimalPrompt = MINIMAL_PROMPT;
+
+constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
+constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
+constexpr double kPromptGoal = 2;     // at most this many times the minimal prompt
+constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
+constexpr int kRuns = 15;
+constexpr int kPrompts = 31;
+
+const char kExample[] = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
+const char kKeys[] = "adat.txt\n\neredm.txt\n\n";  // name, key, name, key
+const char kResult[] = "2\r\n2 1 \r\n7\r\n";
+const char kPrompt[] = "Adatf\xC3\xA1jl-n\xC3\xA9v:";  // as the terminal gets it, in UTF-8
+
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// A folder of its own with the example data file.
+class Folder {
+ public:
+  Folder() {
+    char pattern[] = "/tmp/porlanka-bench-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    std::ofstream(Path("adat.txt"), std::ios::binary) << kExample;
+  }
+  ~Folder() {
+    for (const char* name : {"adat.txt", "eredm.txt", "transcript.txt"}) unlink(Path(name).c_str());
+    rmdir(path_.c_str());
+  }
+  std::string Path(const char* name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Ended {
+  double ms = 0;      // from the fork to the end
+  long maxRssKiB = 0;
+  bool ok = false;    // exit code 0 (and, for a run, the right result file)
+};
+
+// Runs `path` in `folder` with no controlling terminal (a session of its own),
+// the keys on a pipe as its standard input and its standard output a file.
+Ended RunPiped(const char* path, const Folder& folder) {
+  unlink(folder.Path("eredm.txt").c_str());
+  int keys[2];
+  if (pipe(keys) != 0) return {};
+  [[maybe_unused]] const ssize_t queued = write(keys[1], kKeys, sizeof kKeys - 1);
+  close(keys[1]);
+  const double start = NowMs();
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (chdir(folder.path().c_str()) != 0) _exit(127);
+    const int transcript = open("transcript.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(keys[0], STDIN_FILENO);
+    dup2(transcript, STDOUT_FILENO);
+    close(keys[0]);
+    close(transcript);
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(keys[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Ended ended;
+  ended.ms = NowMs() - start;
+  ended.maxRssKiB = usage.ru_maxrss;
+  ended.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ended;
+}
+
+bool WroteTheResult(const Folder& folder) { return ReadWholeFile(folder.Path("eredm.txt")) == kResult; }
+
+void MeasureRun(const Folder& folder) {
+  RunPiped(kProgram, folder);  // warm the caches for both
+  RunPiped(kMinimalRun, folder);
+  std::vector<double> program, minimal;
+  bool ok = true;
+  for (int i = 0; i < kRuns; ++i) {
+    const Ended mine = RunPiped(kProgram, folder);
+    ok = ok && mine.ok && WroteTheResult(folder);
+    program.push_back(mine.ms);
+    const Ended least = RunPiped(kMinimalRun, folder);
+    ok = ok && least.ok && WroteTheResult(folder);
+    minimal.push_back(least.ms);
+  }
+  const double ratio = Median(program) / Median(minimal);
+  std::printf("whole run in line mode: %.1f ms = %.2f x minimal C %.1f ms (goal %.2f x) %s%s\n",
+              Median(program), ratio, Median(minimal), kRunGoal, Verdict(ok && ratio <= kRunGoal),
+              ok ? "" : " (a run did not end well)");
+}
+
+void MeasureMemory(const Folder& folder) {
+  long program = 0, baseline = 0;
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) {
+    const Ended mine = RunPiped(kProgram, folder);
+    ok = ok && mine.ok && WroteTheResult(folder);
+    program = std::max(program, mine.maxRssKiB);
+    baseline = std::max(baseline, RunPiped("/bin/true", folder).maxRssKiB);
+  }
+  const double extraMiB = static_cast<double>(program - baseline) / 1024;
+  std::printf(
+      "peak memory of a whole run: %.2f MiB = /bin/true %.2f MiB + %.2f MiB (goal at most +%.0f MiB) "
+      "%s%s\n",
+      static_cast<double>(program) / 1024, static_cast<double>(baseline) / 1024, extraMiB,
+      kMemoryGoalMiB, Verdict(ok && extraMiB <= kMemoryGoalMiB), ok ? "" : " (a run did not end well)");
+}
+
+// Starts `path` on a new 80 x 25 pseudo-terminal as its controlling terminal
+// and all its standard handles; the time until the prompt has reached the
+// terminal, or a negative number when it does not come within 5 s.
+double TimeToPrompt(const char* path, const Folder& folder) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
+  const double start = NowMs();
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    close(master);
+    close(slave);
+    if (chdir(folder.path().c_str()) != 0) _exit(127);
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  std::string written;
+  double seen = -1;
+  while (NowMs() - start < 5000) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) break;
+    written.append(bytes, static_cast<std::size_t>(got));
+    if (written.find(kPrompt) != std::string::npos) {
+      seen = NowMs() - start;
+      break;
+    }
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(master);
+  return seen;
+}
+
+void MeasurePrompt(const Folder& folder) {
+  TimeToPrompt(kProgram, folder);  // warm the caches for both
+  TimeToPrompt(kMinimalPrompt, folder);
+  std::vector<double> program, minimal;
+  bool ok = true;
+  for (int i = 0; i < kPrompts; ++i) {
+    const double mine = TimeToPrompt(kProgram, folder);
+    const double least = TimeToPrompt(kMinimalPrompt, folder);
+    ok = ok && mine >= 0 && least >= 0;
+    program.push_back(mine - kPauseMs);
+    minimal.push_back(least);
+  }
+  const double ratio = Median(program) / Median(minimal);
+  std::printf(
+      "time to the first prompt less the pause: %.2f ms = %.2f x minimal C %.2f ms (goal %.2f x) "
+      "%s%s\n",
+      Median(program), ratio, Median(minimal), kPromptGoal, Verdict(ok && ratio <= kPromptGoal),
+      ok ? "" : " (a prompt did not come)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> figures(argv + 1, argv + argc);
+  if (figures.empty()) figures = {"run", "memory", "prompt"};
+  const Folder folder;
+  for (const std::string& figure : figures) {
+    if (figure == "run") {
+      MeasureRun(folder);
+    } else if (figure == "memory") {
+      MeasureMemory(folder);
+    } else if (figure == "prompt") {
+      MeasurePrompt(folder);
+    } else {
+      std::fprintf(stderr, "program_bench: no figure %s (run, memory, prompt)\n", figure.c_str());
+      return 2;
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}

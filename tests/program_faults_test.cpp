@@ -1,0 +1,244 @@
+// The whole program when the platform fails under it or the input is
+// hostile: a full disk and a pipe nobody reads as the result file, the
+// terminal hung up or resized under a line input, a paste far longer than a
+// line, and keys typed before the page asks for them.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/command.h"
+#include "tests/support/program_run.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vt_emulator.h"
+
+namespace {
+
+using test_support::kExample;
+using test_support::kProgram;
+using test_support::PtySession;
+using test_support::ReadWholeFile;
+using test_support::VtEmulator;
+using test_support::WaitUntil;
+using testing_support::LineOf;
+using testing_support::ScratchDir;
+
+const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+const std::string kPrompt = "Adatfájl-név:";
+
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+const std::vector<std::string> kReadingPage = {
+    Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
+    "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"};
+const std::vector<std::string> kResultPage = {
+    Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
+    "Maximális érték:7"};
+
+class ProgramFaults : public test_support::ProgramRun {
+ protected:
+  // The first rows of the screen, each cut to the page's 80 columns.
+  std::vector<std::string> PageRows(std::size_t count) const {
+    const auto cells = session_->StyledScreen();
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < count && row < cells.size(); ++row) {
+      std::string text;
+      for (std::size_t col = 0; col < 80 && col < cells[row].size(); ++col) {
+        text += cells[row][col].glyph;
+      }
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  bool ShowsPage(const std::vector<std::string>& page) const {
+    return WaitUntil([&] { return PageRows(page.size()) == page; }, 10000);
+  }
+};
+
+TEST_F(ProgramFaults, FullDiskStopsWith101AtTheFirstLineEnd) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  ReadData("adat.txt", "  3.:   4|  5");
+  WriteResult("/dev/full");  // a character device: every line end goes out at once
+  ASSERT_TRUE(WaitUntil([&] { return MessageRows().size() == 4; }, 10000))
+      << testing::PrintToString(Rows());
+  EXPECT_EQ(ExitCode(), 101);
+  const auto message = MessageRows();
+  std::smatch first;
+  ASSERT_TRUE(std::regex_match(message[0], first, std::regex(R"(Runtime error 101 at \$([0-9A-F]{8}))")))
+      << message[0];
+  const int checkLine = LineOf(kProgramSource, "rt::EndLine(F);") + 1;
+  EXPECT_EQ(message[1], "  $" + first[1].str() + "  KIIRAS,  line " + std::to_string(checkLine) +
+                            " of Porlanka_V2_DP");
+  EXPECT_TRUE(message[2].ends_with("  main,  line " +
+                                   std::to_string(LineOf(kProgramSource, "  Kiiras();")) +
+                                   " of Porlanka_V2_DP"))
+      << message[2];
+  EXPECT_TRUE(std::regex_match(message[3], std::regex(R"(  \$[0-9A-F]{8})"))) << message[3];
+  // Nothing after the failed line end ran: no row of the result on the page.
+  for (const auto& row : Rows()) EXPECT_EQ(row.find("Db:"), std::string::npos);
+}
+
+// Standard output a pipe whose reader has gone before the program starts
+// (the pages stay on the terminal): the result written there fails with 101,
+// and SIGPIPE, at its default disposition, does not end the program.
+TEST_F(ProgramFaults, ClosedPipeAsTheResultStopsWith101) {
+  WriteFile("adat.txt", kExample);
+  Start(80, 25, " >&4 4>&-",
+        "mkfifo cso && { true < cso & exec 4> cso; wait $!; } && env --default-signal=PIPE ");
+  ReadData("adat.txt", "  3.:   4|  5");
+  WriteResult("");
+  EXPECT_EQ(ExitCode(), 101);
+  // The result lines went to the pipe, not between the page rows.
+  const std::vector<std::string> page = {Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:",
+                                         "Db:2", "  1.:2", "  2.:1", "Maximális érték:7"};
+  EXPECT_TRUE(ShowsPage(page)) << testing::PrintToString(Rows());
+}
+
+// The terminal shrinks below the page while the name is typed (the rest of
+// the name, two more characters and their deletion land beyond what it
+// shows) and grows past it; later it shrinks at the key wait between the
+// pages and grows back at the last key wait. Each time the program draws
+// what the terminal can show at once, and each page is whole afterwards.
+TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  ASSERT_TRUE(ShowsText(kPrompt));
+  Type("ad");
+  ASSERT_TRUE(ShowsText(kPrompt + "ad"));
+  session_->Resize(16, 8);
+  ASSERT_TRUE(ShowsPage({"", kPrompt + "ad", "", "", "", "", "", ""})) << testing::PrintToString(Rows());
+  Type("at.txtXY");
+  Press("BSpace");
+  Press("BSpace");
+  session_->Resize(100, 30);
+  ASSERT_TRUE(ShowsPage({kReadingPage[0], kReadingPage[1]})) << testing::PrintToString(Rows());
+  Press("Enter");
+  EXPECT_TRUE(ShowsPage(kReadingPage)) << testing::PrintToString(Rows());
+
+  session_->Resize(30, 10);
+  ASSERT_TRUE(ShowsPage({Blanks(29) + "P", kReadingPage[1], kReadingPage[2], kReadingPage[3],
+                         kReadingPage[4], kReadingPage[5]}))
+      << testing::PrintToString(Rows());
+  Press("x");
+  ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
+  Type("eredm.txt");
+  Press("Enter");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  session_->Resize(80, 25);
+  EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
+}
+
+// 10 000 bytes pasted at the prompt: the first 254 are the line, the rest
+// are dropped, not kept for later reads. The 254 bytes name the data file,
+// so one byte more or less would not open it.
+TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
+  WriteFile("adat.txt", kExample);
+  std::string kept;
+  while (kept.size() < 254 - 8) kept += "./";
+  kept += "adat.txt";
+  ASSERT_EQ(kept.size(), 254u);
+  Start();
+  ASSERT_TRUE(ShowsText(kPrompt));
+  Type(kept + std::string(10000 - kept.size(), 'x'));
+  Press("Enter");
+  ASSERT_TRUE(ShowsText("  3.:   4|  5")) << testing::PrintToString(Rows());
+  // The echo: the prompt and the 254 bytes, wrapped at the page's right edge.
+  const std::vector<std::string> echo = {kPrompt + kept.substr(0, 80 - 13), kept.substr(67, 80),
+                                         kept.substr(147, 80), kept.substr(227), "N:3, H:5"};
+  const auto rows = Rows();
+  for (std::size_t row = 0; row < echo.size(); ++row) EXPECT_EQ(rows[row + 1], echo[row]);
+  // A byte of the paste still queued would end the key wait and start the name.
+  WriteResult("eredm.txt");
+  EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
+}
+
+// The program in a terminal that the test plays, in a folder of its own.
+class ProgramOnTerminal : public testing::Test {
+ protected:
+  void Start(PtySession& pty) const {
+    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
+  }
+  ScratchDir dir_;
+};
+
+// A hangup while the name is typed: a SIGHUP with the terminal still there,
+// the terminal gone (its master closed), and the terminal gone while SIGHUP
+// is blocked, so that only the hung-up input tells. Each time the program
+// ends at once, using little CPU on the way; where the terminal is still
+// there, its modes are as before.
+TEST_F(ProgramOnTerminal, HangupDuringTheLineInputEndsTheRunAtOnce) {
+  enum class Way { Signal, CloseMaster, CloseMasterSignalBlocked };
+  const struct {
+    const char* what;
+    Way way;
+  } kWays[] = {{"SIGHUP", Way::Signal},
+               {"master closed", Way::CloseMaster},
+               {"master closed, SIGHUP blocked", Way::CloseMasterSignalBlocked}};
+  for (const auto& hangup : kWays) {
+    SCOPED_TRACE(hangup.what);
+    PtySession pty;
+    const std::string before = pty.Modes();
+    sigset_t hup, old;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    if (hangup.way == Way::CloseMasterSignalBlocked) sigprocmask(SIG_BLOCK, &hup, &old);
+    Start(pty);
+    if (hangup.way == Way::CloseMasterSignalBlocked) sigprocmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_TRUE(pty.WaitForOutput(kPrompt));
+    pty.Type("ad");
+    ASSERT_TRUE(pty.WaitForOutput("d", pty.Output().find(kPrompt) + kPrompt.size()));
+    if (hangup.way == Way::Signal) {
+      pty.Signal(SIGHUP);
+    } else {
+      pty.HangUp();
+    }
+    const int status = pty.WaitForExit(2000);
+    ASSERT_NE(status, -1) << "still running after 2 s";
+    EXPECT_LT(pty.CpuMs(), 100.0);
+    if (hangup.way == Way::CloseMasterSignalBlocked) {
+      EXPECT_TRUE(WIFEXITED(status));
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    }
+    if (hangup.way == Way::Signal) {
+      EXPECT_EQ(pty.Modes(), before);
+    }
+  }
+}
+
+// Every key of the run typed at once during the pause before the reading
+// page (the program has started, the prompt is not there yet): they reach
+// the prompts and the key waits in the order typed.
+TEST_F(ProgramOnTerminal, KeysTypedDuringThePauseArriveInOrder) {
+  dir_.Write("adat.txt", kExample);
+  PtySession pty;
+  Start(pty);
+  ASSERT_TRUE(pty.WaitForOutput("\x1b[c"));  // the console has started
+  pty.Type("adat.txt\rxeredm.txt\ry");
+  const int status = pty.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
+  VtEmulator screen(80, 25);
+  screen.Feed(pty.Output());
+  for (std::size_t row = 0; row < kResultPage.size(); ++row) {
+    std::string shown = screen.RowText(static_cast<int>(row) + 1);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, kResultPage[row]);
+  }
+}
+
+}  // namespace

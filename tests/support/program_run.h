@@ -1,0 +1,102 @@
+// The whole program as a user meets it: the built binary (PORLANKA_BINARY,
+// which every test executable defines) in a tmux pane of its own, started in
+// a fresh folder for the data and result files, with its exit code written
+// to a file there.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/command.h"
+#include "tests/support/tmux_session.h"
+
+namespace test_support {
+
+inline const std::string kProgram = PORLANKA_BINARY;
+inline const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
+
+class ProgramRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/porlanka-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    session_.reset();
+    if (!dir_.empty()) RunCommand({"rm", "-rf", dir_});
+  }
+
+  void WriteFile(const std::string& name, const std::string& content) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Starts the program in the folder; its exit code lands in a file. The
+  // pane's shell then waits, so that tmux writes nothing over the last page.
+  // `before` runs in the folder first; `redirection` follows the program's name.
+  void Start(int cols = 80, int rows = 25, const std::string& redirection = "",
+             const std::string& before = "") {
+    session_ = std::make_unique<TmuxSession>(
+        cols, rows,
+        "cd '" + dir_ + "' && " + before + "'" + kProgram + "'" + redirection +
+            "; echo $? > exit-code; exec sleep 600");
+  }
+
+  void Type(const std::string& text) const { session_->SendKeys({"-l", text}); }
+  void Press(const std::string& key) const { session_->SendKeys({key}); }
+
+  bool ShowsText(const std::string& text) const { return session_->WaitForText(text); }
+
+  int ExitCode() const {
+    const bool ended = WaitUntil([&] { return !ReadWholeFile(Path("exit-code")).empty(); }, 10000);
+    return ended ? std::stoi(ReadWholeFile(Path("exit-code"))) : -1;
+  }
+
+  // The rows of the screen, trailing blanks dropped.
+  std::vector<std::string> Rows() const {
+    auto rows = session_->Screen();
+    for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  }
+
+  // Types a data file name at the first prompt and waits for its echo rows.
+  void ReadData(const std::string& name, const std::string& expectedRow) const {
+    ASSERT_TRUE(ShowsText("Adatfájl-név:"));
+    Type(name);
+    Press("Enter");
+    ASSERT_TRUE(ShowsText(expectedRow)) << testing::PrintToString(Rows());
+  }
+
+  // From the reading page to the result page: a key, then the result name.
+  void WriteResult(const std::string& name) const {
+    Press("x");
+    ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
+    Type(name);
+    Press("Enter");
+  }
+
+  // The rows of an error message: its first line and the backtrace lines.
+  std::vector<std::string> MessageRows() const {
+    const auto rows = Rows();
+    std::vector<std::string> message;
+    for (const auto& row : rows) {
+      if (row.rfind("Runtime error ", 0) == 0 || (!message.empty() && row.rfind("  $", 0) == 0)) {
+        message.push_back(row);
+      }
+    }
+    return message;
+  }
+
+  std::string dir_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+}  // namespace test_support
