@@ -9,21 +9,14 @@
 #include "Rutinok/TextRutinok.h"
 #include "runtime/errorstop.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_layer_test.h"
 
 namespace {
 
-class TextRutinok : public ::testing::Test {
+class TextRutinok : public testing_support::TextLayerTest {
  protected:
-  void SetUp() override {
-    rt::StartStandardChannels();
-    rt::InOutRes = 0;
-  }
-  void TearDown() override { rt::InOutRes = 0; }
-
   // The name of `name` in the test's directory, as the routines take it.
   rt::Text In(std::string_view name) const { return rt::Text(dir_.Path(name)); }
-
-  testing_support::ScratchDir dir_;
 };
 
 TEST_F(TextRutinok, OlvasasraNyitReportsTheOpenAndLeavesNoCode) {

@@ -17,30 +17,11 @@
 #include "runtime/textfile.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_layer_test.h"
 
 namespace {
 
-class TextOpen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rt::StartStandardChannels();
-    rt::InOutRes = 0;
-  }
-  void TearDown() override { rt::InOutRes = 0; }
-
-  // Binds `f` to `name`, opens it and returns the code of the open.
-  static std::uint16_t OpenCode(rt::TextFile& f, const std::string& name, bool reading) {
-    rt::BindName(f, name);
-    if (reading) {
-      rt::OpenForReading(f);
-    } else {
-      rt::OpenForWriting(f);
-    }
-    return rt::TakeIoCode();
-  }
-
-  testing_support::ScratchDir dir_;
-};
+using TextOpen = testing_support::TextLayerTest;
 
 TEST_F(TextOpen, FailureCodesAndTheHandleAfterwards) {
   dir_.Write("file", "1\n");

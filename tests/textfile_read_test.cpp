@@ -6,17 +6,14 @@
 #include "runtime/errorstop.h"
 #include "runtime/textfile.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_layer_test.h"
 
 namespace {
 
-class TextRead : public ::testing::Test {
+class TextRead : public testing_support::TextLayerTest {
  protected:
-  void SetUp() override {
-    rt::StartStandardChannels();
-    rt::InOutRes = 0;
-  }
   void TearDown() override {
-    rt::InOutRes = 0;
+    TextLayerTest::TearDown();
     if (file_.mode == rt::kModeInput) rt::CloseText(file_);
   }
 
@@ -29,7 +26,6 @@ class TextRead : public ::testing::Test {
     return file_;
   }
 
-  testing_support::ScratchDir dir_;
   rt::TextFile file_;
 };
 

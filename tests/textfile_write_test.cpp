@@ -12,17 +12,12 @@
 #include "runtime/textfile.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_layer_test.h"
 
 namespace {
 
-class TextWrite : public ::testing::Test {
+class TextWrite : public testing_support::TextLayerTest {
  protected:
-  void SetUp() override {
-    rt::StartStandardChannels();
-    rt::InOutRes = 0;
-  }
-  void TearDown() override { rt::InOutRes = 0; }
-
   rt::TextFile& Open(const std::string& name) {
     rt::BindName(file_, name);
     rt::OpenForWriting(file_);
@@ -30,7 +25,6 @@ class TextWrite : public ::testing::Test {
     return file_;
   }
 
-  testing_support::ScratchDir dir_;
   rt::TextFile file_;
 };
 

@@ -10,30 +10,11 @@
 #include "runtime/errorstop.h"
 #include "runtime/textfile.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/text_layer_test.h"
 
 namespace {
 
-class WindowsText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rt::StartStandardChannels();
-    rt::InOutRes = 0;
-  }
-  void TearDown() override { rt::InOutRes = 0; }
-
-  // Binds `f` to `name`, opens it and returns the code of the open.
-  static std::uint16_t OpenCode(rt::TextFile& f, const std::string& name, bool reading) {
-    rt::BindName(f, name);
-    if (reading) {
-      rt::OpenForReading(f);
-    } else {
-      rt::OpenForWriting(f);
-    }
-    return rt::TakeIoCode();
-  }
-
-  testing_support::ScratchDir dir_;
-};
+using WindowsText = testing_support::TextLayerTest;
 
 TEST_F(WindowsText, FailureCodesAndTheHandleAfterwards) {
   dir_.Write("file", "1\n");
