@@ -7,6 +7,7 @@
 
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
+#include "tests/support/key_event_text.h"
 
 namespace {
 
@@ -14,24 +15,7 @@ using platform::InputEvent;
 using platform::terminal::DecodedInput;
 using platform::terminal::KeyDecoder;
 
-// "48 00 LCtrl Enh": scan code and character in hex, then the state bits;
-// "up ..." for a release.
-std::string Describe(const InputEvent& event) {
-  static constexpr struct {
-    std::uint32_t bit;
-    const char* name;
-  } kBits[] = {{platform::kShiftPressed, "Shift"},     {platform::kLeftAltPressed, "LAlt"},
-               {platform::kRightAltPressed, "RAlt"},   {platform::kLeftCtrlPressed, "LCtrl"},
-               {platform::kRightCtrlPressed, "RCtrl"}, {platform::kNumLockOn, "Num"},
-               {platform::kCapsLockOn, "Caps"},        {platform::kEnhancedKey, "Enh"}};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X %02X", event.scanCode, event.character);
-  std::string described = event.keyDown ? text : std::string("up ") + text;
-  for (const auto& bit : kBits) {
-    if (event.controlKeyState & bit.bit) described += std::string(" ") + bit.name;
-  }
-  return described;
-}
+using test_support::KeyEventText;
 
 // Decodes all of `bytes`; with `complete`, the wait for more has run out at the end.
 std::vector<std::string> DecodeAll(KeyDecoder& decoder, const std::string& bytes,
@@ -46,7 +30,7 @@ std::vector<std::string> DecodeAll(KeyDecoder& decoder, const std::string& bytes
         out.push_back("need more");
         return out;
       case DecodedInput::Kind::Key:
-        out.push_back(Describe(input.event));
+        out.push_back(KeyEventText(input.event));
         break;
       case DecodedInput::Kind::KeyboardFlags:
         out.push_back("flags " + std::to_string(input.value));

@@ -21,6 +21,7 @@
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/system_console.h"
+#include "tests/support/key_event_text.h"
 
 namespace {
 
@@ -38,21 +39,7 @@ void Log(const std::string& line) {
 
 std::string Describe(const InputEvent& event) {
   if (event.kind == InputEvent::Kind::Size) return "size";
-  static constexpr struct {
-    std::uint32_t bit;
-    const char* name;
-  } kBits[] = {{platform::kShiftPressed, "Shift"},     {platform::kLeftAltPressed, "LAlt"},
-               {platform::kRightAltPressed, "RAlt"},   {platform::kLeftCtrlPressed, "LCtrl"},
-               {platform::kRightCtrlPressed, "RCtrl"}, {platform::kNumLockOn, "Num"},
-               {platform::kCapsLockOn, "Caps"},        {platform::kEnhancedKey, "Enh"}};
-  char text[32];
-  std::snprintf(text, sizeof text, "key %s%02X %02X", event.keyDown ? "" : "up ", event.scanCode,
-                event.character);
-  std::string described = text;
-  for (const auto& bit : kBits) {
-    if (event.controlKeyState & bit.bit) described += std::string(" ") + bit.name;
-  }
-  return described;
+  return "key " + test_support::KeyEventText(event);
 }
 
 void Write(Console& console, int col, int row, const std::string& text, std::uint8_t attribute) {
