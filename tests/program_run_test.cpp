@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@ using test_support::kExample;
 using test_support::ProgramRun;
 using test_support::ReadWholeFile;
 using test_support::WaitUntil;
+using testing_support::AfterAddress;
 using testing_support::LineOf;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
@@ -149,7 +149,7 @@ TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
   EXPECT_TRUE(message[2].ends_with(
       "  main,  line " + std::to_string(LineOf(kProgramSource, "  Beolvasas();")) + " of Porlanka_V2_DP"))
       << message[2];
-  EXPECT_TRUE(std::regex_match(message[3], std::regex(R"(  \$[0-9A-F]{8})"))) << message[3];
+  EXPECT_EQ(AfterAddress(message[3], "  "), "") << message[3];
 }
 
 TEST_F(ProgramRun, NegativeCapacityStopsInTheSolver) {
