@@ -1,0 +1,356 @@
+// What the real program writes to its terminal, measured through a
+// pseudo-terminal of 80 x 25 that answers no query, while it is typed at
+// like a user would (each key after the echo of the one before), in the
+// example run; each figure against its baseline, measured in the same run:
+//   - the bytes of the first screen, page 1 and page 2 against the least
+//     those take (bench/page_least.h), the start-up query left out of the
+//     pages (it asks, it draws nothing);
+//   - the bytes per echoed key at a prompt, the first key of each left out;
+//   - page 1 against an ncurses program that draws the same page;
+//   - the pause of Delay(100) before page 1, from the bytes before it to the
+//     bytes after it, against a C program's sleep of 100 ms measured the
+//     same way (the reader spins meanwhile, so that it sees each byte when
+//     it comes);
+//   - the time from the last key to the end of the process, against a
+//     minimal C program that ends on a key.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/page_least.h"
+
+namespace {
+
+const char* const kProgram = PORLANKA_BINARY;
+const char* const kNcursesPage = NCURSES_PAGE;
+const char* const kMinimalPause = MINIMAL_PAUSE;
+const char* const kMinimalPrompt = MINIMAL_PROMPT;
+
+constexpr double kLeastGoal = 1.15;     // at most this many times the least
+constexpr double kKeyGoalBytes = 2;     // per echoed key
+constexpr double kNcursesGoal = 0.3;    // at most this many times ncurses' page
+constexpr double kPauseMs = 100;        // Delay(100)
+constexpr double kPauseGoalMs = 0.3;    // the median at most this far from it
+constexpr double kExitGoalMs = 5;       // from the last key to the end
+constexpr int kRuns = 20;
+constexpr int kQuietMs = 40;            // no more bytes for so long: the program waits
+constexpr int kEchoQuietMs = 5;
+
+const std::string kProbe = "\x1b[?u\x1b[>c\x1b[c";  // the console's start-up query
+const char kExample[] = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
+const char kResult[] = "2\r\n2 1 \r\n7\r\n";
+
+// The child that the watchdog ends when it does not end by itself.
+volatile pid_t watched = -1;
+void OnWatchdog(int) {
+  if (watched > 0) kill(watched, SIGKILL);
+}
+
+double NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// A folder of its own with the example data file.
+class Folder {
+ public:
+  Folder() {
+    char pattern[] = "/tmp/porlanka-output-bench-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    std::ofstream(Path("adat.txt"), std::ios::binary) << kExample;
+  }
+  ~Folder() {
+    for (const char* name : {"adat.txt", "eredm.txt"}) unlink(Path(name).c_str());
+    rmdir(path_.c_str());
+  }
+  std::string Path(const char* name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A program on a new 80 x 25 pseudo-terminal (its controlling terminal and
+// all its standard handles) that nobody answers; what it writes is read
+// in chunks with the time each came.
+class Terminal {
+ public:
+  Terminal(const char* path, const Folder& folder) {
+    winsize size{};
+    size.ws_col = bench::kPageColumns;
+    size.ws_row = bench::kPageRows;
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDOUT_FILENO);
+      dup2(slave, STDERR_FILENO);
+      close(master_);
+      close(slave);
+      if (chdir(folder.path().c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      execl(path, path, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave);
+  }
+  ~Terminal() {
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  const std::string& Output() const { return output_; }
+
+  // Reads until `text` has come after `from`, then until nothing more comes
+  // for `quietMs`; false when the text does not come within 5 s.
+  bool WaitFor(const std::string& text, std::size_t from, int quietMs = kQuietMs) {
+    const double deadline = NowMs() + 5000;
+    while (output_.find(text, from) == std::string::npos) {
+      if (NowMs() > deadline) return false;
+      ReadChunk(0);
+    }
+    while (ReadChunk(quietMs)) {
+    }
+    return true;
+  }
+  // Reads until something comes, then until nothing more does for `quietMs`.
+  bool WaitForMore(int quietMs) {
+    const std::size_t before = output_.size();
+    const double deadline = NowMs() + 5000;
+    while (output_.size() == before) {
+      if (NowMs() > deadline) return false;
+      ReadChunk(100);
+    }
+    while (ReadChunk(quietMs)) {
+    }
+    return true;
+  }
+
+  void Type(const std::string& keys) const {
+    [[maybe_unused]] const ssize_t written = write(master_, keys.data(), keys.size());
+  }
+  // Types each key after the echo of the one before; the bytes each cost.
+  std::vector<std::size_t> TypeEchoed(const std::string& keys) {
+    std::vector<std::size_t> costs;
+    for (char key : keys) {
+      const std::size_t before = output_.size();
+      Type(std::string(1, key));
+      WaitForMore(kEchoQuietMs);
+      costs.push_back(output_.size() - before);
+    }
+    return costs;
+  }
+
+  // The longest time between two chunks that came after `from`.
+  double LongestGapAfter(std::size_t from) const {
+    double longest = 0;
+    for (std::size_t i = 1; i < chunks_.size(); ++i) {
+      if (chunks_[i - 1].offset < from) continue;
+      longest = std::max(longest, chunks_[i].ms - chunks_[i - 1].ms);
+    }
+    return longest;
+  }
+
+  // Types `key` and waits for the end; the time from the key to the end,
+  // negative when it does not end well (a watchdog kills it after 5 s).
+  double EndAfter(const std::string& key) {
+    watched = child_;
+    alarm(5);
+    const double start = NowMs();
+    Type(key);
+    int status = 0;
+    const bool waited = waitpid(child_, &status, 0) == child_;
+    const double ms = NowMs() - start;
+    alarm(0);
+    ended_ = waited;
+    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  }
+
+ private:
+  struct Chunk {
+    std::size_t offset;
+    double ms;
+  };
+
+  bool ReadChunk(int timeoutMs) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return false;
+    char bytes[8192];
+    const ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    chunks_.push_back({output_.size(), NowMs()});
+    output_.append(bytes, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  bool ended_ = false;
+  std::string output_;
+  std::vector<Chunk> chunks_;
+};
+
+std::size_t WithoutProbe(const std::string& bytes) {
+  return bytes.size() - (bytes.rfind(kProbe, 0) == 0 ? kProbe.size() : 0);
+}
+
+struct ProgramRun {
+  bool ok = false;
+  std::size_t firstScreen = 0, page1 = 0, page2 = 0;
+  std::vector<std::size_t> keyCosts;  // steady state: the first key of each prompt left out
+  double pause = 0;
+  double exitMs = -1;
+};
+
+void AddSteadyKeys(ProgramRun& run, const std::vector<std::size_t>& costs) {
+  run.keyCosts.insert(run.keyCosts.end(), costs.begin() + 1, costs.end());
+}
+
+ProgramRun RunProgram(const Folder& folder) {
+  unlink(folder.Path("eredm.txt").c_str());
+  ProgramRun run;
+  Terminal terminal(kProgram, folder);
+  if (!terminal.WaitFor("Adatf\xC3\xA1jl-n\xC3\xA9v:", 0)) return run;
+  run.firstScreen = terminal.Output().size();
+  run.pause = terminal.LongestGapAfter(0);
+  AddSteadyKeys(run, terminal.TypeEchoed("adat.txt"));
+  terminal.Type("\r");
+  if (!terminal.WaitFor("4|  5", 0)) return run;
+  run.page1 = WithoutProbe(terminal.Output());
+
+  const std::size_t page2Start = terminal.Output().size();
+  terminal.Type("x");
+  if (!terminal.WaitFor("neve:", page2Start)) return run;
+  AddSteadyKeys(run, terminal.TypeEchoed("eredm.txt"));
+  terminal.Type("\r");
+  if (!terminal.WaitFor(":7", page2Start)) return run;
+  run.page2 = terminal.Output().size() - page2Start;
+  run.exitMs = terminal.EndAfter("y");
+  run.ok = run.exitMs >= 0 && ReadWholeFile(folder.Path("eredm.txt")) == kResult;
+  return run;
+}
+
+// The ncurses page: its bytes from its start until the page stands.
+std::size_t RunNcursesPage(const Folder& folder) {
+  Terminal terminal(kNcursesPage, folder);
+  if (!terminal.WaitFor("n\xC3\xA9v:", 0)) return 0;
+  terminal.TypeEchoed("adat.txt");
+  terminal.Type("\r");
+  if (!terminal.WaitForMore(kQuietMs)) return 0;
+  const std::size_t bytes = terminal.Output().size();
+  terminal.EndAfter("y");
+  return bytes;
+}
+
+double RunMinimalPause(const Folder& folder) {
+  Terminal terminal(kMinimalPause, folder);
+  if (!terminal.WaitFor("b", 0, 0)) return -1;
+  return terminal.LongestGapAfter(0);
+}
+
+double RunMinimalPromptEnd(const Folder& folder) {
+  Terminal terminal(kMinimalPrompt, folder);
+  if (!terminal.WaitFor("n\xC3\xA9v:", 0)) return -1;
+  return terminal.EndAfter("y");
+}
+
+double MedianOf(const std::vector<std::size_t>& values) {
+  return Median(std::vector<double>(values.begin(), values.end()));
+}
+
+void PrintLeast(const char* name, double bytes, std::size_t least) {
+  const double ratio = bytes / static_cast<double>(least);
+  std::printf("%s: %.0f B = %.2f x least %zu B (goal %.2f x) %s\n", name, bytes, ratio, least,
+              kLeastGoal, Verdict(ratio <= kLeastGoal));
+}
+
+}  // namespace
+
+int main() {
+  signal(SIGALRM, OnWatchdog);
+  const Folder folder;
+  std::vector<std::size_t> firstScreens, pages1, pages2, keys, ncurses;
+  std::vector<double> pauses, minimalPauses, exits, minimalExits;
+  bool ok = true;
+  RunProgram(folder);  // warm the caches
+  for (int i = 0; i < kRuns; ++i) {
+    const ProgramRun run = RunProgram(folder);
+    ok = ok && run.ok;
+    firstScreens.push_back(run.firstScreen);
+    pages1.push_back(run.page1);
+    pages2.push_back(run.page2);
+    keys.insert(keys.end(), run.keyCosts.begin(), run.keyCosts.end());
+    pauses.push_back(run.pause);
+    exits.push_back(run.exitMs);
+    ncurses.push_back(RunNcursesPage(folder));
+    minimalPauses.push_back(RunMinimalPause(folder));
+    minimalExits.push_back(RunMinimalPromptEnd(folder));
+  }
+  if (!ok) std::printf("(a run of the program did not end well: its figures are not to be trusted)\n");
+
+  const bench::Page reading = bench::ReadingPage();
+  PrintLeast("first screen bytes, the start-up query included", MedianOf(firstScreens),
+             kProbe.size() + bench::LeastBytes(bench::FirstScreen()).size());
+  PrintLeast("page 1 bytes", MedianOf(pages1), bench::LeastBytes(reading).size());
+  PrintLeast("page 2 bytes", MedianOf(pages2), bench::LeastBytes(bench::ResultPage(), &reading).size());
+
+  double keyBytes = 0;
+  for (std::size_t cost : keys) keyBytes += static_cast<double>(cost);
+  keyBytes /= static_cast<double>(std::max<std::size_t>(keys.size(), 1));
+  std::printf("bytes per echoed key at a prompt: %.2f B (goal at most %.0f B) %s\n", keyBytes,
+              kKeyGoalBytes, Verdict(!keys.empty() && keyBytes <= kKeyGoalBytes));
+
+  const double againstNcurses = MedianOf(pages1) / MedianOf(ncurses);
+  std::printf("page 1 bytes against ncurses: %.0f B = %.2f x ncurses %.0f B (goal %.2f x) %s\n",
+              MedianOf(pages1), againstNcurses, MedianOf(ncurses), kNcursesGoal,
+              Verdict(againstNcurses <= kNcursesGoal));
+
+  const double pause = Median(pauses);
+  if (getenv("BENCH_DEBUG")) for (double p : pauses) std::fprintf(stderr, "%.3f ", p);
+  std::printf("Delay(100) as measured, median of %zu: %.3f ms, a C program's sleep %.3f ms "
+              "(goal within %.1f ms of %.0f ms) %s\n",
+              pauses.size(), pause, Median(minimalPauses), kPauseGoalMs, kPauseMs,
+              Verdict(std::fabs(pause - kPauseMs) <= kPauseGoalMs));
+
+  const double exit = Median(exits);
+  std::printf("end after the last key, the terminal silent: %.2f ms, minimal C %.2f ms "
+              "(goal at most %.0f ms) %s\n",
+              exit, Median(minimalExits), kExitGoalMs, Verdict(exit >= 0 && exit <= kExitGoalMs));
+  return 0;
+}
