@@ -58,7 +58,10 @@ std::string Csi(int number, char final) {
 // terminal shows, which a move to the right may write again instead.
 class Writer {
  public:
-  explicit Writer(const Grid& shown) : shown_(shown) {}
+  // `cursor` null: where the cursor stands is not known.
+  Writer(const Grid& shown, const Page* cursor) : shown_(shown) {
+    if (cursor != nullptr) Home(cursor->cursorCol, cursor->cursorRow);
+  }
 
   void Append(const std::string& bytes) { bytes_ += bytes; }
 
@@ -68,12 +71,13 @@ class Writer {
     auto consider = [&](const std::string& move) {
       if (move.size() < best.size()) best = move;
     };
-    if (row == row_ && col > col_) consider(Forward(col_, col, row));
-    if (row == row_ && col < col_) {
+    const bool known = row_ != 0;
+    if (known && row == row_ && col > col_) consider(Forward(col_, col, row));
+    if (known && row == row_ && col < col_) {
       consider(Csi(col_ - col, 'D'));  // CUB
       consider("\r" + Forward(1, col, row));
     }
-    if (row == row_ + 1) consider("\r\n" + Forward(1, col, row));
+    if (known && row == row_ + 1) consider("\r\n" + Forward(1, col, row));
     bytes_ += best;
     col_ = col;
     row_ = row;
@@ -92,7 +96,10 @@ class Writer {
     for (int col = col_; col <= kPageColumns; ++col) shown_[row - 1][col - 1] = " ";
   }
 
-  void Home() { col_ = row_ = 1; }
+  void Home(int col = 1, int row = 1) {
+    col_ = col;
+    row_ = row;
+  }
   const std::string& Bytes() const { return bytes_; }
 
  private:
@@ -113,11 +120,11 @@ class Writer {
   int row_ = 0;
 };
 
-std::string ClearThenText(const Grid& page, const Page& wanted, bool coloursSet) {
-  Writer out(Grid(kPageRows, Row(kPageColumns, " ")));
-  if (!coloursSet) out.Append(kPageColours);
-  out.Append("\x1b[2J\x1b[H");  // ED 2, CUP home
-  out.Home();
+std::string ClearThenText(const Grid& page, const Page& wanted, const Page* before) {
+  Writer out(Grid(kPageRows, Row(kPageColumns, " ")), before);
+  if (before == nullptr) out.Append(kPageColours);
+  out.Append("\x1b[2J");  // ED 2
+  out.MoveTo(1, 1);
   for (int row = 1; row <= kPageRows; ++row) {
     const int first = FirstText(page[row - 1]);
     if (first == 0) continue;
@@ -128,9 +135,10 @@ std::string ClearThenText(const Grid& page, const Page& wanted, bool coloursSet)
   return out.Bytes();
 }
 
-std::string RowByRow(const Grid& page, const Page& wanted, const Grid* before) {
+std::string RowByRow(const Grid& page, const Page& wanted, const Grid* before,
+                     const Page* cursor) {
   const Grid unknown(kPageRows, Row(kPageColumns, "?"));
-  Writer out(before != nullptr ? *before : unknown);
+  Writer out(before != nullptr ? *before : unknown, cursor);
   if (before == nullptr) out.Append(kPageColours);
   for (int row = 1; row <= kPageRows; ++row) {
     const Row& cells = page[row - 1];
@@ -175,9 +183,13 @@ Page FirstScreen() {
   return page;
 }
 
+// At its key wait: the result page's window is set already, with the
+// cursor on its top-left cell.
 Page ReadingPage() {
-  return PageOf({Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
-                 "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"});
+  Page page = PageOf({Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
+                      "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"});
+  page.cursorRow = 1;
+  return page;
 }
 
 Page ResultPage() {
@@ -188,8 +200,8 @@ Page ResultPage() {
 std::string LeastBytes(const Page& page, const Page* before) {
   const Grid cells = CellsOf(page);
   const Grid shown = before != nullptr ? CellsOf(*before) : Grid();
-  const std::string clear = ClearThenText(cells, page, before != nullptr);
-  const std::string rows = RowByRow(cells, page, before != nullptr ? &shown : nullptr);
+  const std::string clear = ClearThenText(cells, page, before);
+  const std::string rows = RowByRow(cells, page, before != nullptr ? &shown : nullptr, before);
   return rows.size() < clear.size() ? rows : clear;
 }
 

@@ -33,7 +33,7 @@ Page ResultPage();
 
 // The bytes of the shorter encoding of `page`; `before` is what the
 // terminal shows already (in the page colours, which stay set), or null for
-// a terminal of which nothing is known.
+// a terminal of which nothing is known (its cursor included).
 std::string LeastBytes(const Page& page, const Page* before = nullptr);
 
 }  // namespace bench

@@ -128,10 +128,16 @@ void TerminalConsole::SetCursor(Point at) {
   model_.SetCursor(at);
 }
 
+// The page colours stay set from one operation to the next; once the
+// terminal is given back (the way out has begun: what follows is the error
+// message or the shell), every operation ends in its default colours.
 void TerminalConsole::Flush() {
   NoticeResize();
+  const bool givenBack = TerminalGivenBack();
+  if (givenBack) renderer_.ColoursAreDefault();  // the restore set them so, and so did each end since
   renderer_.DrawChanges();
   renderer_.Park();
+  if (givenBack) renderer_.UseDefaultColours();
   out_.Flush();
 }
 
@@ -314,6 +320,8 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   *got = 0;
   if (size == 0) return true;
   Flush();
+  renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
+  out_.Flush();
   AwaitProbeReplies();
   const bool protocol = keyboardProtocol_;
   std::uint8_t line[kLineReadCapacity];

@@ -19,6 +19,7 @@ termios savedModes;
 volatile sig_atomic_t keyModeOn = 0;
 volatile sig_atomic_t keyboardFlagsPushed = 0;
 volatile sig_atomic_t queryOutstanding = 0;
+volatile sig_atomic_t givenBack = 0;
 
 void WriteLiteral(const char* bytes, std::size_t size) {
   if (terminalOutput >= 0) WriteAll(terminalOutput, bytes, size);
@@ -46,6 +47,7 @@ void EnterKeyMode() {
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   keyModeOn = 1;
+  givenBack = 0;
   tcsetattr(terminalInput, TCSANOW, &keys);
 }
 
@@ -115,13 +117,16 @@ void DropOutstandingReply() {
 }
 
 void RestoreTerminal() {
+  givenBack = 1;
   PopKeyboardFlags();
-  WriteLiteral("\x1b[0m", 4);
+  WriteLiteral("\x1b[0m", 4);  // SGR 0: the console keeps its colours set between operations
   DropOutstandingReply();
   if (keyModeOn) {
     tcsetattr(terminalInput, TCSANOW, &savedModes);
     keyModeOn = 0;
   }
 }
+
+bool TerminalGivenBack() { return givenBack != 0; }
 
 }  // namespace platform::terminal

@@ -34,6 +34,11 @@ void NoteQueryAnswered();
 // signal handler; for rt::AtExitRestore.
 void RestoreTerminal();
 
+// Whether RestoreTerminal has run since key mode was last entered: the
+// terminal is given back, in its default colours, and what others write
+// may follow anything the console draws.
+bool TerminalGivenBack();
+
 // How long the way out waits for an outstanding reply.
 constexpr int kReplyWaitMs = 100;
 
