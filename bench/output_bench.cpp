@@ -7,18 +7,26 @@
 //     pages (it asks, it draws nothing);
 //   - the bytes per echoed key at a prompt, the first key of each left out;
 //   - page 1 against an ncurses program that draws the same page;
-//   - the pause of Delay(100) before page 1, from the bytes before it to the
-//     bytes after it, against a C program's sleep of 100 ms measured the
-//     same way (the reader spins meanwhile, so that it sees each byte when
-//     it comes);
+//   - the pause of Delay(100) before page 1: the program is traced at its
+//     writes only (a seccomp filter stops it there and nowhere else), and the
+//     pause is the time from the start of the write before it to the start
+//     of the write after it (the tracer's own delays can only lengthen it);
+//     against a C program's sleep of 100 ms measured the same way, which
+//     shows what the system adds to any pause;
 //   - the time from the last key to the end of the process, against a
 //     minimal C program that ends on a key.
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <stddef.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +52,7 @@ const char* const kMinimalPrompt = MINIMAL_PROMPT;
 constexpr double kLeastGoal = 1.15;     // at most this many times the least
 constexpr double kKeyGoalBytes = 2;     // per echoed key
 constexpr double kNcursesGoal = 0.3;    // at most this many times ncurses' page
-constexpr double kPauseMs = 100;        // Delay(100)
-constexpr double kPauseGoalMs = 0.3;    // the median at most this far from it
+constexpr double kPauseGoalMs = 0.3;    // the median of Delay(100) at most this far from 100 ms
 constexpr double kExitGoalMs = 5;       // from the last key to the end
 constexpr int kRuns = 20;
 constexpr int kQuietMs = 40;            // no more bytes for so long: the program waits
@@ -99,12 +107,27 @@ class Folder {
   std::string path_;
 };
 
+// In the child before its exec: a tracer is to see each write() and nothing
+// else (the other system calls run untraced, at full speed).
+void StopAtEachWrite() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+
 // A program on a new 80 x 25 pseudo-terminal (its controlling terminal and
-// all its standard handles) that nobody answers; what it writes is read
-// in chunks with the time each came.
+// all its standard handles) that nobody answers; what it writes is read.
 class Terminal {
  public:
-  Terminal(const char* path, const Folder& folder) {
+  // `traced`: the program stops at its start for a tracer (Traced below).
+  Terminal(const char* path, const Folder& folder, bool traced = false) {
     winsize size{};
     size.ws_col = bench::kPageColumns;
     size.ws_row = bench::kPageRows;
@@ -122,6 +145,7 @@ class Terminal {
       if (chdir(folder.path().c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
+      if (traced) StopAtEachWrite();
       execl(path, path, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -136,30 +160,17 @@ class Terminal {
   }
 
   const std::string& Output() const { return output_; }
+  pid_t Child() const { return child_; }
 
   // Reads until `text` has come after `from`, then until nothing more comes
   // for `quietMs`; false when the text does not come within 5 s.
   bool WaitFor(const std::string& text, std::size_t from, int quietMs = kQuietMs) {
-    const double deadline = NowMs() + 5000;
-    while (output_.find(text, from) == std::string::npos) {
-      if (NowMs() > deadline) return false;
-      ReadChunk(0);
-    }
-    while (ReadChunk(quietMs)) {
-    }
-    return true;
+    return ReadUntil([&] { return output_.find(text, from) != std::string::npos; }, quietMs);
   }
   // Reads until something comes, then until nothing more does for `quietMs`.
   bool WaitForMore(int quietMs) {
     const std::size_t before = output_.size();
-    const double deadline = NowMs() + 5000;
-    while (output_.size() == before) {
-      if (NowMs() > deadline) return false;
-      ReadChunk(100);
-    }
-    while (ReadChunk(quietMs)) {
-    }
-    return true;
+    return ReadUntil([&] { return output_.size() > before; }, quietMs);
   }
 
   void Type(const std::string& keys) const {
@@ -175,16 +186,6 @@ class Terminal {
       costs.push_back(output_.size() - before);
     }
     return costs;
-  }
-
-  // The longest time between two chunks that came after `from`.
-  double LongestGapAfter(std::size_t from) const {
-    double longest = 0;
-    for (std::size_t i = 1; i < chunks_.size(); ++i) {
-      if (chunks_[i - 1].offset < from) continue;
-      longest = std::max(longest, chunks_[i].ms - chunks_[i - 1].ms);
-    }
-    return longest;
   }
 
   // Types `key` and waits for the end; the time from the key to the end,
@@ -203,10 +204,16 @@ class Terminal {
   }
 
  private:
-  struct Chunk {
-    std::size_t offset;
-    double ms;
-  };
+  bool ReadUntil(const std::function<bool()>& done, int quietMs) {
+    const double deadline = NowMs() + 5000;
+    while (!done()) {
+      if (NowMs() > deadline) return false;
+      ReadChunk(100);
+    }
+    while (ReadChunk(quietMs)) {
+    }
+    return true;
+  }
 
   bool ReadChunk(int timeoutMs) {
     pollfd ready{master_, POLLIN, 0};
@@ -214,7 +221,6 @@ class Terminal {
     char bytes[8192];
     const ssize_t got = read(master_, bytes, sizeof bytes);
     if (got <= 0) return false;
-    chunks_.push_back({output_.size(), NowMs()});
     output_.append(bytes, static_cast<std::size_t>(got));
     return true;
   }
@@ -223,8 +229,29 @@ class Terminal {
   pid_t child_ = -1;
   bool ended_ = false;
   std::string output_;
-  std::vector<Chunk> chunks_;
 };
+
+// Runs the traced program (stopped at its exec) through its first `writes`
+// writes to the terminal; the longest time between the starts of two.
+double LongestPauseBetweenWrites(pid_t child, int writes) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL);
+  double longest = 0, lastWrite = -1;
+  for (int seen = 0; seen < writes;) {
+    if (ptrace(PTRACE_CONT, child, nullptr, nullptr) != 0) return -1;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+    if (status >> 8 != (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) continue;
+    const double now = NowMs();
+    __ptrace_syscall_info info{};
+    ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
+    if (info.seccomp.args[0] != STDOUT_FILENO) continue;
+    if (lastWrite >= 0) longest = std::max(longest, now - lastWrite);
+    lastWrite = now;
+    ++seen;
+  }
+  return longest;
+}
 
 std::size_t WithoutProbe(const std::string& bytes) {
   return bytes.size() - (bytes.rfind(kProbe, 0) == 0 ? kProbe.size() : 0);
@@ -234,7 +261,6 @@ struct ProgramRun {
   bool ok = false;
   std::size_t firstScreen = 0, page1 = 0, page2 = 0;
   std::vector<std::size_t> keyCosts;  // steady state: the first key of each prompt left out
-  double pause = 0;
   double exitMs = -1;
 };
 
@@ -248,7 +274,6 @@ ProgramRun RunProgram(const Folder& folder) {
   Terminal terminal(kProgram, folder);
   if (!terminal.WaitFor("Adatf\xC3\xA1jl-n\xC3\xA9v:", 0)) return run;
   run.firstScreen = terminal.Output().size();
-  run.pause = terminal.LongestGapAfter(0);
   AddSteadyKeys(run, terminal.TypeEchoed("adat.txt"));
   terminal.Type("\r");
   if (!terminal.WaitFor("4|  5", 0)) return run;
@@ -278,10 +303,11 @@ std::size_t RunNcursesPage(const Folder& folder) {
   return bytes;
 }
 
-double RunMinimalPause(const Folder& folder) {
-  Terminal terminal(kMinimalPause, folder);
-  if (!terminal.WaitFor("b", 0, 0)) return -1;
-  return terminal.LongestGapAfter(0);
+// The pause between a program's first `writes` writes, traced; the
+// program is killed then.
+double TracedPause(const char* path, const Folder& folder, int writes) {
+  Terminal terminal(path, folder, true);
+  return LongestPauseBetweenWrites(terminal.Child(), writes);
 }
 
 double RunMinimalPromptEnd(const Folder& folder) {
@@ -316,10 +342,10 @@ int main() {
     pages1.push_back(run.page1);
     pages2.push_back(run.page2);
     keys.insert(keys.end(), run.keyCosts.begin(), run.keyCosts.end());
-    pauses.push_back(run.pause);
+    pauses.push_back(TracedPause(kProgram, folder, 3));  // the query, the window, the clear
     exits.push_back(run.exitMs);
     ncurses.push_back(RunNcursesPage(folder));
-    minimalPauses.push_back(RunMinimalPause(folder));
+    minimalPauses.push_back(TracedPause(kMinimalPause, folder, 2));
     minimalExits.push_back(RunMinimalPromptEnd(folder));
   }
   if (!ok) std::printf("(a run of the program did not end well: its figures are not to be trusted)\n");
@@ -341,12 +367,15 @@ int main() {
               MedianOf(pages1), againstNcurses, MedianOf(ncurses), kNcursesGoal,
               Verdict(againstNcurses <= kNcursesGoal));
 
+  // What the system adds to any sleep (waking, the tracer) shows in the C
+  // program's; the program's pause is judged by what it adds beyond that.
   const double pause = Median(pauses);
-  if (getenv("BENCH_DEBUG")) for (double p : pauses) std::fprintf(stderr, "%.3f ", p);
-  std::printf("Delay(100) as measured, median of %zu: %.3f ms, a C program's sleep %.3f ms "
-              "(goal within %.1f ms of %.0f ms) %s\n",
-              pauses.size(), pause, Median(minimalPauses), kPauseGoalMs, kPauseMs,
-              Verdict(std::fabs(pause - kPauseMs) <= kPauseGoalMs));
+  const double cSleep = Median(minimalPauses);
+  const double ownLateness = pause - cSleep;
+  std::printf("Delay(100) as measured, median of %zu: %.3f ms = a C program's sleep of 100 ms "
+              "%.3f ms %+.3f ms (goal within +-%.1f ms) %s\n",
+              pauses.size(), pause, cSleep, ownLateness, kPauseGoalMs,
+              Verdict(std::fabs(ownLateness) <= kPauseGoalMs));
 
   const double exit = Median(exits);
   std::printf("end after the last key, the terminal silent: %.2f ms, minimal C %.2f ms "

@@ -26,6 +26,8 @@ constexpr std::uint8_t kOwnAttribute = 0x07;
 // without the background colour.
 constexpr std::uint32_t kGnuScreen = 83;
 constexpr std::size_t kLineReadCapacity = 1024;
+// The end of a pause that is slept without reading the terminal.
+constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
 // What a key read yields once the terminal has gone: Enter, so every wait ends.
 InputEvent EnterPress() {
@@ -172,26 +174,33 @@ void TerminalConsole::WaitForInput() {
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   // Bytes that come meanwhile are read and decoded, so that the replies to
-  // our queries are seen; keys stay queued.
-  const std::int64_t deadline = NowMs() + milliseconds;
+  // our queries are seen; keys stay queued. The deadline is kept to the
+  // nanosecond, so that the pause ends on time; and as ppoll() may wake a
+  // thousandth of its timeout late, its wait ends a little before the
+  // deadline, and the rest is slept to the deadline itself.
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
   for (;;) {
     NoticeResize();
-    const std::int64_t remaining = deadline - NowMs();
+    const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
-    if (!inputEnded_ && pendingSize_ < kInputCapacity) {
-      if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+    if (remaining > kLastStretchNs && !inputEnded_ && pendingSize_ < kInputCapacity) {
+      if (WaitForBytesNs(remaining - kLastStretchNs)) DecodeBytes();
     } else {
-      const timespec pause{static_cast<time_t>(remaining / 1000),
-                           static_cast<long>(remaining % 1000) * 1000000};
-      nanosleep(&pause, nullptr);
+      SleepUntil(deadline);
     }
   }
 }
 
-// Waits in poll() for the terminal or a size change; reads what came.
 bool TerminalConsole::WaitForBytes(int timeoutMs) {
+  return WaitForBytesNs(timeoutMs < 0 ? -1 : timeoutMs * kNsPerMs);
+}
+
+// Waits in ppoll() for the terminal or a size change (no longer than
+// `timeoutNs`, or for ever when it is negative); reads what came.
+bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
   pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
-  const int ready = poll(watched, wake_ >= 0 ? 2 : 1, timeoutMs);
+  const timespec timeout = TimespecOf(timeoutNs);
+  const int ready = ppoll(watched, wake_ >= 0 ? 2 : 1, timeoutNs < 0 ? nullptr : &timeout, nullptr);
   if (ready <= 0 || watched[0].revents == 0) return false;
   ReadBytes();
   return true;

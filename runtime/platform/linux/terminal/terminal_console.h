@@ -65,6 +65,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
 
   void NoticeResize();
   bool WaitForBytes(int timeoutMs);
+  bool WaitForBytesNs(std::int64_t timeoutNs);
   void ReadBytes();
   void DecodeBytes();
   void Take(const DecodedInput& input);
