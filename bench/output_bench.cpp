@@ -323,7 +323,7 @@ double MedianOf(const std::vector<std::size_t>& values) {
 void PrintLeast(const char* name, double bytes, std::size_t least) {
   const double ratio = bytes / static_cast<double>(least);
   std::printf("%s: %.0f B = %.2f x least %zu B (goal %.2f x) %s\n", name, bytes, ratio, least,
-              kLeastGoal, Verdict(ratio <= kLeastGoal));
+              kLeastGoal, Verdict(bytes > 0 && ratio <= kLeastGoal));
 }
 
 }  // namespace
@@ -365,7 +365,7 @@ int main() {
   const double againstNcurses = MedianOf(pages1) / MedianOf(ncurses);
   std::printf("page 1 bytes against ncurses: %.0f B = %.2f x ncurses %.0f B (goal %.2f x) %s\n",
               MedianOf(pages1), againstNcurses, MedianOf(ncurses), kNcursesGoal,
-              Verdict(againstNcurses <= kNcursesGoal));
+              Verdict(MedianOf(pages1) > 0 && againstNcurses <= kNcursesGoal));
 
   // What the system adds to any sleep (waking, the tracer) shows in the C
   // program's; the program's pause is judged by what it adds beyond that.
@@ -375,7 +375,7 @@ int main() {
   std::printf("Delay(100) as measured, median of %zu: %.3f ms = a C program's sleep of 100 ms "
               "%.3f ms %+.3f ms (goal within +-%.1f ms) %s\n",
               pauses.size(), pause, cSleep, ownLateness, kPauseGoalMs,
-              Verdict(std::fabs(ownLateness) <= kPauseGoalMs));
+              Verdict(pause > 0 && std::fabs(ownLateness) <= kPauseGoalMs));
 
   const double exit = Median(exits);
   std::printf("end after the last key, the terminal silent: %.2f ms, minimal C %.2f ms "
