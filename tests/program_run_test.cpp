@@ -185,12 +185,24 @@ TEST_F(ProgramRun, DataFilesAreReadByTheNumberRules) {
   }
 }
 
+// The message, and what the shell writes after the end, show in the
+// terminal's own colours, not the page's.
 TEST_F(ProgramRun, MalformedNumberStopsWith106) {
   WriteFile("adat.txt", "2 5\n12abc 3\n");
-  Start();
+  Start(80, 25, "; code=$?; printf Shell; (exit $code)");
   ReadData("adat.txt", "Runtime error 106 at $");
   EXPECT_EQ(ExitCode(), 106);
-  EXPECT_EQ(Rows()[2], "N:2, H:5");
+  ASSERT_TRUE(session_->WaitForText("Shell"));
+  const auto rows = Rows();
+  EXPECT_EQ(rows[2], "N:2, H:5");
+  const auto cells = session_->StyledScreen();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].rfind("Runtime error", 0) != 0 && rows[row].rfind("Shell", 0) != 0) continue;
+    for (std::size_t col = 0; col < 5; ++col) {
+      EXPECT_EQ(cells[row][col].foreground, -1) << rows[row];
+      EXPECT_EQ(cells[row][col].background, -1) << rows[row];
+    }
+  }
 }
 
 TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
