@@ -15,34 +15,34 @@
 //     shows what the system adds to any pause;
 //   - the time from the last key to the end of the process, against a
 //     minimal C program that ends on a key.
-#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <stddef.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/page_least.h"
 
 namespace {
+
+using bench::Folder;
+using bench::Median;
+using bench::NowMs;
+using bench::ReadWholeFile;
+using bench::Verdict;
 
 const char* const kProgram = PORLANKA_BINARY;
 const char* const kNcursesPage = NCURSES_PAGE;
@@ -59,53 +59,12 @@ constexpr int kQuietMs = 40;            // no more bytes for so long: the progra
 constexpr int kEchoQuietMs = 5;
 
 const std::string kProbe = "\x1b[?u\x1b[>c\x1b[c";  // the console's start-up query
-const char kExample[] = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
-const char kResult[] = "2\r\n2 1 \r\n7\r\n";
 
 // The child that the watchdog ends when it does not end by itself.
 volatile pid_t watched = -1;
 void OnWatchdog(int) {
   if (watched > 0) kill(watched, SIGKILL);
 }
-
-double NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// A folder of its own with the example data file.
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/porlanka-output-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    std::ofstream(Path("adat.txt"), std::ios::binary) << kExample;
-  }
-  ~Folder() {
-    for (const char* name : {"adat.txt", "eredm.txt"}) unlink(Path(name).c_str());
-    rmdir(path_.c_str());
-  }
-  std::string Path(const char* name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // In the child before its exec: a tracer is to see each write() and nothing
 // else (the other system calls run untraced, at full speed).
@@ -122,35 +81,25 @@ void StopAtEachWrite() {
   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
 }
 
+// The terminal type and locale of a usual terminal, for the ncurses page too.
+void PlainStart() {
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LANG", "C.UTF-8", 1);
+}
+
+void TracedStart() {
+  PlainStart();
+  StopAtEachWrite();
+}
+
 // A program on a new 80 x 25 pseudo-terminal (its controlling terminal and
 // all its standard handles) that nobody answers; what it writes is read.
 class Terminal {
  public:
-  // `traced`: the program stops at its start for a tracer (Traced below).
-  Terminal(const char* path, const Folder& folder, bool traced = false) {
-    winsize size{};
-    size.ws_col = bench::kPageColumns;
-    size.ws_row = bench::kPageRows;
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, STDIN_FILENO);
-      dup2(slave, STDOUT_FILENO);
-      dup2(slave, STDERR_FILENO);
-      close(master_);
-      close(slave);
-      if (chdir(folder.path().c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      if (traced) StopAtEachWrite();
-      execl(path, path, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(slave);
-  }
+  // `traced`: the program stops at its exec for a tracer, which is to see
+  // its writes (LongestPauseBetweenWrites).
+  Terminal(const char* path, const Folder& folder, bool traced = false)
+      : child_(bench::StartOnTerminal(path, folder, master_, traced ? TracedStart : PlainStart)) {}
   ~Terminal() {
     if (child_ > 0 && !ended_) {
       kill(child_, SIGKILL);
@@ -287,7 +236,7 @@ ProgramRun RunProgram(const Folder& folder) {
   if (!terminal.WaitFor(":7", page2Start)) return run;
   run.page2 = terminal.Output().size() - page2Start;
   run.exitMs = terminal.EndAfter("y");
-  run.ok = run.exitMs >= 0 && ReadWholeFile(folder.Path("eredm.txt")) == kResult;
+  run.ok = run.exitMs >= 0 && ReadWholeFile(folder.Path("eredm.txt")) == bench::kResult;
   return run;
 }
 
