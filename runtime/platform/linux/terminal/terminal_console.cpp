@@ -72,9 +72,7 @@ void TerminalConsole::NoticeResize() {
   if (!WindowSizeChanged()) return;
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
-  renderer_.DrawChanges();
-  renderer_.Park();
-  out_.Flush();
+  Draw();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
   events_.Push(resized);
@@ -130,17 +128,29 @@ void TerminalConsole::SetCursor(Point at) {
   model_.SetCursor(at);
 }
 
-// The page colours stay set from one operation to the next; once the
-// terminal is given back (the way out has begun: what follows is the error
-// message or the shell), every operation ends in its default colours.
 void TerminalConsole::Flush() {
   NoticeResize();
-  const bool givenBack = TerminalGivenBack();
-  if (givenBack) renderer_.ColoursAreDefault();  // the restore set them so, and so did each end since
+  Draw();
+}
+
+// Draws what changed and parks the cursor. The page colours stay set from
+// one operation to the next; once the terminal is given back (the way out
+// has begun: what follows is the error message or the shell), every
+// drawing ends in its default colours.
+void TerminalConsole::Draw() {
+  const bool givenBack = NoticeGivenBack();
   renderer_.DrawChanges();
   renderer_.Park();
   if (givenBack) renderer_.UseDefaultColours();
   out_.Flush();
+}
+
+// Given back, the terminal is in its default colours: the restore set them,
+// and each drawing since has ended in them.
+bool TerminalConsole::NoticeGivenBack() {
+  const bool givenBack = TerminalGivenBack();
+  if (givenBack) renderer_.ColoursAreDefault();
+  return givenBack;
 }
 
 // --- Input --------------------------------------------------------------------
@@ -295,6 +305,7 @@ void TerminalConsole::ScrollWholeScreen(Cell blank) {
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   NoticeResize();
+  NoticeGivenBack();
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const Cell blank = DefaultCell(' ');
   for (std::size_t i = 0; i < size; ++i) {

@@ -64,6 +64,8 @@ class TerminalConsole final : public Console, public ConsoleStream {
   static constexpr std::size_t kInputCapacity = 4096;
 
   void NoticeResize();
+  void Draw();
+  bool NoticeGivenBack();
   bool WaitForBytes(int timeoutMs);
   bool WaitForBytesNs(std::int64_t timeoutNs);
   void ReadBytes();
