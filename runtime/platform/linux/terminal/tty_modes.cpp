@@ -2,9 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+#include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 
 namespace platform::terminal {
@@ -18,10 +22,74 @@ bool modesSaved = false;
 termios savedModes;
 volatile sig_atomic_t keyModeOn = 0;
 volatile sig_atomic_t keyboardFlagsPushed = 0;
-volatile sig_atomic_t queryOutstanding = 0;
+// DA1 answers still to come, and when the last query went out.
+volatile sig_atomic_t answersOutstanding = 0;
+std::atomic<std::int64_t> lastQuerySentMs{0};
+
+// With ISIG on for the interrupt key, the other signal characters would
+// still act: they are switched off, so that they come as plain keys. The
+// characters of canonical input (ICANON), of IEXTEN (literal next, word
+// erase, reprint, discard) and of flow control (IXON) do nothing while
+// those are off.
+constexpr int kSignalCharactersOff[] = {
+    VQUIT, VSUSP,
+#ifdef VDSUSP
+    VDSUSP,
+#endif
+};
 
 void WriteLiteral(const char* bytes, std::size_t size) {
   if (terminalOutput >= 0) WriteAll(terminalOutput, bytes, size);
+}
+
+void SetModes(int when, const termios& modes) {
+  while (tcsetattr(terminalInput, when, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// Asks for the primary device attributes, which every terminal answers.
+void AskForAttributes() {
+  lastQuerySentMs = NowMs();
+  answersOutstanding = answersOutstanding + 1;
+  WriteLiteral("\x1b[c", 3);  // DA1
+}
+
+// Reads and drops input until every outstanding query has its answer (the
+// end of a DA1 reply, CSI ? ... c), or until kReplyWaitMs after the last
+// query went out; only poll, read and the clock, so it may run in a handler.
+void DropUntilAnswered() {
+  if (answersOutstanding == 0 || terminalInput < 0) return;
+  const std::int64_t deadline = lastQuerySentMs + kReplyWaitMs;
+  enum { kOutside, kEscape, kBracket, kReply } state = kOutside;
+  for (;;) {
+    const std::int64_t remaining = deadline - NowMs();
+    if (remaining <= 0) break;
+    pollfd input{terminalInput, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(remaining));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    unsigned char bytes[256];
+    const ssize_t got = read(terminalInput, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got && answersOutstanding > 0; ++i) {
+      const unsigned char byte = bytes[i];
+      if (byte == 0x1B) {
+        state = kEscape;
+      } else if (state == kEscape) {
+        state = byte == '[' ? kBracket : kOutside;
+      } else if (state == kBracket) {
+        state = byte == '?' ? kReply : kOutside;
+      } else if (state == kReply && byte == 'c') {
+        answersOutstanding = answersOutstanding - 1;
+        state = kOutside;
+      } else if (state == kReply && (byte < 0x20 || byte > 0x3F)) {
+        state = kOutside;
+      }
+    }
+    if (answersOutstanding == 0) break;
+  }
+  answersOutstanding = 0;
 }
 
 }  // namespace
@@ -43,15 +111,16 @@ void EnterKeyMode() {
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   keys.c_lflag |= ISIG;
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  for (int character : kSignalCharactersOff) keys.c_cc[character] = _POSIX_VDISABLE;
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   keyModeOn = 1;
-  tcsetattr(terminalInput, TCSANOW, &keys);
+  SetModes(TCSANOW, keys);
 }
 
 void EnterLineMode() {
   if (!modesSaved) return;
-  tcsetattr(terminalInput, TCSANOW, &savedModes);
+  SetModes(TCSANOW, savedModes);
   keyModeOn = 0;
 }
 
@@ -76,50 +145,45 @@ void PopKeyboardFlags() {
   keyboardFlagsPushed = 0;
 }
 
-void NoteQuerySent() { queryOutstanding = 1; }
-void NoteQueryAnswered() { queryOutstanding = 0; }
-
-// Reads and drops input until the end of a DA1 reply (CSI ? ... c) or the
-// deadline; only poll, read and the clock, so it may run in a handler.
-void DropOutstandingReply() {
-  if (!queryOutstanding || terminalInput < 0) return;
-  queryOutstanding = 0;
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  enum { kOutside, kEscape, kBracket, kReply } state = kOutside;
-  for (;;) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (waited >= kReplyWaitMs) return;
-    pollfd input{terminalInput, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(kReplyWaitMs - waited)) <= 0) continue;
-    unsigned char bytes[256];
-    const ssize_t got = read(terminalInput, bytes, sizeof bytes);
-    if (got <= 0) return;
-    for (ssize_t i = 0; i < got; ++i) {
-      const unsigned char byte = bytes[i];
-      if (byte == 0x1B) {
-        state = kEscape;
-      } else if (state == kEscape) {
-        state = byte == '[' ? kBracket : kOutside;
-      } else if (state == kBracket) {
-        state = byte == '?' ? kReply : kOutside;
-      } else if (state == kReply && byte == 'c') {
-        return;
-      } else if (state == kReply && (byte < 0x20 || byte > 0x3F)) {
-        state = kOutside;
-      }
-    }
-  }
+void NoteQuerySent() {
+  lastQuerySentMs = NowMs();
+  answersOutstanding = 1;
 }
 
+void NoteQueryAnswered() { answersOutstanding = 0; }
+
+bool InTerminalForeground() {
+  if (terminalInput < 0) return false;
+  const pid_t foreground = tcgetpgrp(terminalInput);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// A stopped or background process has given everything back already; the
+// terminal's modes then belong to whoever holds it.
 void RestoreTerminal() {
+  if (!modesSaved || !InTerminalForeground()) return;
+  const bool releasesMayFollow = keyboardFlagsPushed && keyModeOn;
   PopKeyboardFlags();
-  WriteLiteral("\x1b[0m", 4);
-  DropOutstandingReply();
+  WriteLiteral("\x1b[0m", 4);  // SGR 0: the terminal's default colours
+  // The release of the last key may be on its way, sent before the
+  // terminal saw the pop; the answer to a query asked behind the pop comes
+  // after it.
+  if (releasesMayFollow) AskForAttributes();
   if (keyModeOn) {
-    tcsetattr(terminalInput, TCSANOW, &savedModes);
+    DropUntilAnswered();
+    SetModes(TCSAFLUSH, savedModes);
+    keyModeOn = 0;
+  }
+  answersOutstanding = 0;
+}
+
+void SuspendTerminal() {
+  if (!modesSaved || !InTerminalForeground()) return;
+  PopKeyboardFlags();
+  WriteLiteral("\x1b[0m", 4);  // SGR 0
+  if (keyModeOn) {
+    DropUntilAnswered();  // only the start-up query's answer, within its time
+    SetModes(TCSANOW, savedModes);
     keyModeOn = 0;
   }
 }
