@@ -32,6 +32,9 @@ class PtySession {
 
   // The terminal's modes as `stty -g` prints them.
   std::string Modes() const;
+  // How many typed bytes wait in the terminal, unread by anyone: a line
+  // without its end too (the terminal leaves its line mode meanwhile).
+  int PendingInput() const;
 
   void Signal(int signal) const;
   // The terminal goes away: its master side is closed (the kernel hangs up
