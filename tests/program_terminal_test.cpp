@@ -17,6 +17,7 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/vt_emulator.h"
 
 namespace {
 
@@ -26,10 +27,18 @@ using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::RunCommand;
 using test_support::TmuxSession;
+using test_support::VtEmulator;
 using test_support::WaitUntil;
 using testing_support::ScratchDir;
 
 const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+
+// Whether the process is stopped (its state in /proc is T).
+bool Stopped(const std::string& pid) {
+  const std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && stat.compare(end + 2, 1, "T") == 0;
+}
 
 // The program under an interactive shell with job control in tmux, in a
 // folder of its own; the shell's commands are typed as a user would.
@@ -66,12 +75,6 @@ class ProgramUnderShell : public testing::Test {
     }, 10000);
     if (!pid.empty()) pid.pop_back();
     return pid;
-  }
-  // Whether the process is stopped (its state in /proc is T).
-  static bool Stopped(const std::string& pid) {
-    const std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && stat.compare(end + 2, 1, "T") == 0;
   }
   bool InKeyMode() const {
     const std::string modes = RunCommand({"stty", "-F", paneTty_, "-a"}).output;
@@ -217,6 +220,48 @@ class ProgramOnPty : public testing::Test {
   }
   ScratchDir dir_;
 };
+
+// Stopped by SIGSTOP, which nothing can catch, while the name is typed; a
+// shell meanwhile sets its own modes and writes over the page. SIGCONT: the
+// program takes its key mode again and draws the page anew, with the typed
+// part of the name and the cursor where they were.
+TEST_F(ProgramOnPty, ContinueTakesTheTerminalAgainAndDrawsThePage) {
+  dir_.Write("adat.txt", kExample);
+  PtySession pty;
+  const std::string before = pty.Modes();
+  Start(pty);
+  ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
+  pty.Type("ad");
+  ASSERT_TRUE(pty.WaitForOutput("d", pty.Output().find("Adatfájl-név:")));
+  const std::string keyModes = pty.Modes();
+  pty.Signal(SIGSTOP);
+  const std::string pid = std::to_string(pty.Pid());
+  ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
+  pty.SetModes(before);
+  VtEmulator screen(80, 25);
+  screen.Feed(pty.Output());
+  screen.Feed("\r\n[1]+  Stopped\r\n$ fg\r\n");
+  const std::size_t continued = pty.Output().size();
+  pty.Signal(SIGCONT);
+  ASSERT_TRUE(WaitUntil([&] { return pty.Modes() == keyModes; }, 10000));
+  pty.Type("at.txt\r");
+  ASSERT_TRUE(pty.WaitForOutput("4|  5", continued));
+  screen.Feed(pty.Output().substr(continued));
+  const std::vector<std::string> page = {
+      std::string(29, ' ') + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
+      "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5", ""};
+  for (std::size_t row = 0; row < page.size(); ++row) {
+    std::string shown = screen.RowText(static_cast<int>(row) + 1);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, page[row]) << row;
+  }
+  pty.Type("xeredm.txt\ry");
+  const int status = pty.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
 
 // Every signal whose default action ends the process ends it by that signal
 // with the terminal's modes as they were.

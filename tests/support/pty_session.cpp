@@ -91,6 +91,12 @@ bool PtySession::WaitForOutput(std::string_view text, std::size_t from, int time
 
 std::string PtySession::Modes() const { return RunCommand({"stty", "-g"}, slave_).output; }
 
+void PtySession::SetModes(const std::string& modes) const {
+  std::string settings = modes;
+  if (!settings.empty() && settings.back() == '\n') settings.pop_back();
+  RunCommand({"stty", settings}, slave_);
+}
+
 int PtySession::PendingInput() const {
   termios modes{};
   tcgetattr(slave_, &modes);
