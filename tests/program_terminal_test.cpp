@@ -23,6 +23,7 @@ namespace {
 
 using test_support::kExample;
 using test_support::kProgram;
+using test_support::ProgramOnTerminal;
 using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::RunCommand;
@@ -212,20 +213,11 @@ TEST_F(DataPaste, KeysPastedBehindTheDataStayKeys) {
   for (std::size_t row = 0; row < page.size(); ++row) EXPECT_EQ(rows[row], page[row]) << row;
 }
 
-// The program on a terminal that the test plays, in a folder of its own.
-class ProgramOnPty : public testing::Test {
- protected:
-  void Start(PtySession& pty) const {
-    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
-  }
-  ScratchDir dir_;
-};
-
 // Stopped by SIGSTOP, which nothing can catch, while the name is typed; a
 // shell meanwhile sets its own modes and writes over the page. SIGCONT: the
 // program takes its key mode again and draws the page anew, with the typed
 // part of the name and the cursor where they were.
-TEST_F(ProgramOnPty, ContinueTakesTheTerminalAgainAndDrawsThePage) {
+TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
   const std::string before = pty.Modes();
@@ -265,7 +257,7 @@ TEST_F(ProgramOnPty, ContinueTakesTheTerminalAgainAndDrawsThePage) {
 
 // Every signal whose default action ends the process ends it by that signal
 // with the terminal's modes as they were.
-TEST_F(ProgramOnPty, EveryTerminatingSignalGivesTheTerminalBack) {
+TEST_F(ProgramOnTerminal, EveryTerminatingSignalGivesTheTerminalBack) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const int kSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2,
@@ -290,7 +282,7 @@ TEST_F(ProgramOnPty, EveryTerminatingSignalGivesTheTerminalBack) {
 // is taken with the answer to the query behind the pop, so nothing reaches
 // the shell's input or its echo. A terminal that never answered is asked
 // nothing on the way out.
-TEST_F(ProgramOnPty, LastKeyReleaseIsTakenBeforeTheModesGoBack) {
+TEST_F(ProgramOnTerminal, LastKeyReleaseIsTakenBeforeTheModesGoBack) {
   dir_.Write("adat.txt", kExample);
   for (const bool kitty : {true, false}) {
     SCOPED_TRACE(kitty ? "kitty" : "silent");
