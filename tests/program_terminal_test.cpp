@@ -200,6 +200,18 @@ TEST_F(DataPaste, EveryPastedLineIsALineOfTheData) {
   EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), kResult);
 }
 
+// Ctrl-Z in the terminal's line mode is no suspend but a byte of the line:
+// the end of the data, as in any text file.
+TEST_F(DataPaste, CtrlZInTheDataEndsIt) {
+  PasteAtTheEmptyDataName("2 5\r2 3\r\x1a\r");
+  ASSERT_TRUE(ShowsText("  2.:   0|  0")) << testing::PrintToString(Rows());
+  WriteResult("eredm.txt");
+  ASSERT_TRUE(ShowsText("Maximális érték:3"));
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "1\r\n1 \r\n3\r\n");
+}
+
 // The rest of the run pasted with the data: what follows the data's lines
 // stays keys for the key waits and the result prompt, Enter included.
 TEST_F(DataPaste, KeysPastedBehindTheDataStayKeys) {

@@ -20,6 +20,7 @@ int terminalInput = -1;
 int terminalOutput = -1;
 bool modesSaved = false;
 termios savedModes;
+volatile sig_atomic_t ownModesOn = 0;  // key mode or our line mode
 volatile sig_atomic_t keyModeOn = 0;
 volatile sig_atomic_t keyboardFlagsPushed = 0;
 // DA1 answers still to come, and when the last query went out.
@@ -27,7 +28,8 @@ volatile sig_atomic_t answersOutstanding = 0;
 std::atomic<std::int64_t> lastQuerySentMs{0};
 
 // With ISIG on for the interrupt key, the other signal characters would
-// still act: they are switched off, so that they come as plain keys. The
+// still act: they are switched off for the whole run, so that they come as
+// plain keys (in line mode as bytes of the line). In key mode the
 // characters of canonical input (ICANON), of IEXTEN (literal next, word
 // erase, reprint, discard) and of flow control (IXON) do nothing while
 // those are off.
@@ -45,6 +47,19 @@ void WriteLiteral(const char* bytes, std::size_t size) {
 void SetModes(int when, const termios& modes) {
   while (tcsetattr(terminalInput, when, &modes) != 0 && errno == EINTR) {
   }
+}
+
+termios WithoutSignalCharacters(termios modes) {
+  for (int character : kSignalCharactersOff) modes.c_cc[character] = _POSIX_VDISABLE;
+  return modes;
+}
+
+// The saved modes back, the input flushed or kept.
+void GiveModesBack(int when) {
+  if (!ownModesOn) return;
+  SetModes(when, savedModes);
+  ownModesOn = 0;
+  keyModeOn = 0;
 }
 
 // Asks for the primary device attributes, which every terminal answers.
@@ -107,21 +122,22 @@ const termios& SavedTerminalModes() { return savedModes; }
 
 void EnterKeyMode() {
   if (!modesSaved) return;
-  termios keys = savedModes;
+  termios keys = WithoutSignalCharacters(savedModes);
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   keys.c_lflag |= ISIG;
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  for (int character : kSignalCharactersOff) keys.c_cc[character] = _POSIX_VDISABLE;
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
+  ownModesOn = 1;
   keyModeOn = 1;
   SetModes(TCSANOW, keys);
 }
 
 void EnterLineMode() {
   if (!modesSaved) return;
-  SetModes(TCSANOW, savedModes);
+  ownModesOn = 1;
   keyModeOn = 0;
+  SetModes(TCSANOW, WithoutSignalCharacters(savedModes));
 }
 
 void PushKeyboardFlags(unsigned flags) {
@@ -169,11 +185,8 @@ void RestoreTerminal() {
   // terminal saw the pop; the answer to a query asked behind the pop comes
   // after it.
   if (releasesMayFollow) AskForAttributes();
-  if (keyModeOn) {
-    DropUntilAnswered();
-    SetModes(TCSAFLUSH, savedModes);
-    keyModeOn = 0;
-  }
+  if (keyModeOn) DropUntilAnswered();
+  GiveModesBack(TCSAFLUSH);
   answersOutstanding = 0;
 }
 
@@ -181,11 +194,8 @@ void SuspendTerminal() {
   if (!modesSaved || !InTerminalForeground()) return;
   PopKeyboardFlags();
   WriteLiteral("\x1b[0m", 4);  // SGR 0
-  if (keyModeOn) {
-    DropUntilAnswered();  // only the start-up query's answer, within its time
-    SetModes(TCSANOW, savedModes);
-    keyModeOn = 0;
-  }
+  if (keyModeOn) DropUntilAnswered();  // only the start-up query's answer, within its time
+  GiveModesBack(TCSANOW);
 }
 
 }  // namespace platform::terminal

@@ -17,7 +17,8 @@ const termios& SavedTerminalModes();
 // Non-canonical, no echo, no flow control, CR kept as CR; of the signal
 // characters only the interrupt stays (suspend and quit are plain keys).
 void EnterKeyMode();
-// The modes as saved: the terminal's own line mode.
+// The terminal's own line mode: the modes as saved, but for the suspend and
+// quit characters, which stay off.
 void EnterLineMode();
 
 // The kitty keyboard protocol: pushes our flags (CSI > flags u) or pops them
