@@ -61,6 +61,7 @@ bool TerminalConsole::Start() {
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
   probing_ = true;
+  probeSentMs_ = NowMs();
   NoteQuerySent();
   return true;
 }
@@ -445,11 +446,13 @@ std::size_t TerminalConsole::HandOutLine(std::uint8_t* bytes, std::size_t size) 
 }
 
 // The replies to the start-up query must not reach the line mode, where
-// they would be read as typed: they are awaited here, briefly; a terminal
-// that has not answered by then is taken to be silent.
+// they would be read as typed: they are awaited here, up to kReplyWaitMs
+// after the query went out; a terminal that has not answered by then is
+// taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
-  const std::int64_t deadline = NowMs() + kReplyWaitMs;
+  const std::int64_t deadline = probeSentMs_ + kReplyWaitMs;
   while (probing_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
@@ -511,6 +514,7 @@ void TerminalConsole::ResynchroniseCursor() {
   cursorReported_ = false;
   const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
   while (!cursorReported_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();

@@ -102,6 +102,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool inputEnded_ = false;
 
   bool probing_ = false;           // our query is out and its DA1 reply not yet in
+  std::int64_t probeSentMs_ = 0;
   bool keyboardProtocol_ = false;  // kitty flags pushed
   bool cursorReported_ = false;
   Point cursorReport_{1, 1};
