@@ -164,6 +164,39 @@ TEST_F(ProgramUnderShell, CtrlZIsAKeyAndStopsFromOutsideGiveTheTerminalBack) {
   }
 }
 
+// Stopped while a data line is half typed in the terminal's line mode: the
+// part typed is held over the stop (the shell's next command does not get
+// it), shown again after fg, and the line goes on from it.
+TEST_F(ProgramUnderShell, LineHalfTypedInTheTerminalsLineModeIsKeptOverAStop) {
+  StartShell("dash");
+  SaveModes("before");
+  Run("'" + kProgram + "'");
+  ASSERT_TRUE(ShowsRow(1, "Adatfájl-név:"));
+  const std::string pid = ProgramPid();
+  tmux_->SendKeys({"Enter"});
+  ASSERT_TRUE(WaitUntil([&] { return !InKeyMode(); }, 10000));
+  tmux_->SendKeys({"-l", "3 5\r2 3\r"});
+  ASSERT_TRUE(ShowsRow(5, "  1.:   2|  3")) << testing::PrintToString(Rows());
+  tmux_->SendKeys({"-l", "3"});
+  ASSERT_TRUE(ShowsRow(6, "3"));
+  kill(std::stoi(pid), SIGTSTP);
+  ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
+  SaveModes("stopped");
+  EXPECT_EQ(dir_.Read("stopped"), dir_.Read("before"));
+  Run("fg");
+  ASSERT_TRUE(ShowsRow(6, "3")) << testing::PrintToString(Rows());
+  ASSERT_TRUE(ShowsRow(4, "N:3, H:5")) << testing::PrintToString(Rows());
+  tmux_->SendKeys({"-l", " 4\r4 5\r"});
+  ASSERT_TRUE(ShowsRow(9, "  3.:   4|  5")) << testing::PrintToString(Rows());
+  EXPECT_EQ(Rows()[6], "3 4");
+  EXPECT_EQ(Rows()[8], "  2.:   3|  4");
+  tmux_->SendKeys({"-l", "xeredm.txt\ry"});
+  Run("echo $? > exit-code");
+  ASSERT_TRUE(WaitUntil([&] { return dir_.Size("exit-code") > 0; }, 10000));
+  EXPECT_EQ(dir_.Read("exit-code"), "0\n");
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
+
 // Enter alone at the data prompt, then lines pasted in one write while the
 // terminal reads them in its own line mode.
 class DataPaste : public test_support::ProgramRun {

@@ -86,16 +86,24 @@ void TerminalConsole::NoticeResize() {
 
 // After a stop the terminal is ours again: our modes and flags, and the
 // whole page drawn again from the model with the cursor where it was (the
-// shell wrote over it meanwhile, and the size may have changed).
+// shell wrote over it meanwhile, and the size may have changed). What was
+// typed and held over the stop goes on: keys as keys; in line mode the
+// start of the next lines, shown again as the terminal had echoed it.
 void TerminalConsole::NoticeContinue() {
   if (!Continued()) return;
+  model_.Resize(QueryWindowSize(output_));
   if (lineMode_) {
+    const std::size_t from = linesAheadSize_;
+    linesAheadSize_ += TakeHeldInput(linesAhead_ + from, kInputCapacity - from);
+    FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
     EnterLineMode();
   } else {
+    const std::size_t held = TakeHeldInput(pending_ + pendingSize_, kInputCapacity - pendingSize_);
+    if (held > 0) lastArrivalMs_ = NowMs();
+    pendingSize_ += held;
     EnterKeyMode();
     if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
   }
-  model_.Resize(QueryWindowSize(output_));
   DrawEverythingAgain();
 }
 
@@ -398,12 +406,14 @@ void TerminalConsole::LeaveDataLineMode() {
 }
 
 // Waits for a whole line in the terminal's line mode (drawing again after a
-// resize or a continue meanwhile), then takes it and every whole line queued
+// resize or a continue meanwhile, which may bring input held over a stop),
+// then takes it and every whole line queued
 // behind it: the terminal has echoed all of them already. False when the
 // terminal fails.
 bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
     NoticeResize();
+    if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
     pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
     if (poll(watched, 3, -1) > 0 && watched[0].revents != 0) break;
   }

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
@@ -26,6 +28,10 @@ volatile sig_atomic_t keyboardFlagsPushed = 0;
 // DA1 answers still to come, and when the last query went out.
 volatile sig_atomic_t answersOutstanding = 0;
 std::atomic<std::int64_t> lastQuerySentMs{0};
+// What was typed for the program but not read when it was stopped.
+constexpr std::size_t kHeldCapacity = 4096;
+unsigned char heldInput[kHeldCapacity];
+volatile sig_atomic_t heldSize = 0;
 
 // With ISIG on for the interrupt key, the other signal characters would
 // still act: they are switched off for the whole run, so that they come as
@@ -190,12 +196,42 @@ void RestoreTerminal() {
   answersOutstanding = 0;
 }
 
+// Takes off the terminal what waits there unread, a line typed in line
+// mode but not ended included (the terminal leaves canonical input for
+// that), so that the shell does not read it while the program is stopped.
+void HoldWaitingInput() {
+  termios now{};
+  if (tcgetattr(terminalInput, &now) != 0) return;
+  now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  now.c_cc[VMIN] = 0;
+  now.c_cc[VTIME] = 0;
+  SetModes(TCSANOW, now);
+  for (;;) {
+    const std::size_t held = static_cast<std::size_t>(heldSize);
+    if (held == kHeldCapacity) return;
+    const ssize_t got = read(terminalInput, heldInput + held, kHeldCapacity - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    heldSize = static_cast<sig_atomic_t>(held + static_cast<std::size_t>(got));
+  }
+}
+
 void SuspendTerminal() {
   if (!modesSaved || !InTerminalForeground()) return;
   PopKeyboardFlags();
   WriteLiteral("\x1b[0m", 4);  // SGR 0
   if (keyModeOn) DropUntilAnswered();  // only the start-up query's answer, within its time
+  if (ownModesOn) HoldWaitingInput();
   GiveModesBack(TCSANOW);
+}
+
+std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
+  const std::size_t held = static_cast<std::size_t>(heldSize);
+  const std::size_t taken = std::min(held, room);
+  std::memcpy(bytes, heldInput, taken);
+  std::memmove(heldInput, heldInput + taken, held - taken);
+  heldSize = static_cast<sig_atomic_t>(held - taken);
+  return taken;
 }
 
 }  // namespace platform::terminal

@@ -7,6 +7,9 @@
 
 #include <termios.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace platform::terminal {
 
 // Saves the modes of the terminal on `inputFd` (written on `outputFd`);
@@ -40,9 +43,13 @@ void NoteQueryAnswered();
 void RestoreTerminal();
 
 // Gives the terminal back while the program is stopped: flags popped,
-// colours reset, the saved modes; input that waits stays. Safe in a signal
-// handler. The console takes its modes again when it is continued.
+// colours reset, the saved modes. What was typed and not read yet is held
+// for the program, not left to the shell. Safe in a signal handler. The
+// console takes its modes again when it is continued.
 void SuspendTerminal();
+// Hands over (up to `room` bytes of) what SuspendTerminal held, as the
+// terminal gave it: raw keys in key mode, the canonical input of line mode.
+std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room);
 
 // Whether the process is in the terminal's foreground (or the terminal has
 // no job control for it): only then are its modes ours to change.
