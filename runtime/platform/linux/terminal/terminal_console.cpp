@@ -407,9 +407,8 @@ void TerminalConsole::LeaveDataLineMode() {
 
 // Waits for a whole line in the terminal's line mode (drawing again after a
 // resize or a continue meanwhile, which may bring input held over a stop),
-// then takes it and every whole line queued
-// behind it: the terminal has echoed all of them already. False when the
-// terminal fails.
+// then takes it and every whole line queued behind it: the terminal has
+// echoed all of them already. False when the terminal fails.
 bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
     NoticeResize();
