@@ -21,14 +21,13 @@
 namespace {
 
 using test_support::kExample;
-using test_support::kProgram;
+using test_support::ProgramOnTerminal;
 using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 using testing_support::AfterAddress;
 using testing_support::LineOf;
-using testing_support::ScratchDir;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
 const std::string kPrompt = "Adatfájl-név:";
@@ -161,15 +160,6 @@ TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
   WriteResult("eredm.txt");
   EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
 }
-
-// The program in a terminal that the test plays, in a folder of its own.
-class ProgramOnTerminal : public testing::Test {
- protected:
-  void Start(PtySession& pty) const {
-    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
-  }
-  ScratchDir dir_;
-};
 
 // A hangup while the name is typed: a SIGHUP with the terminal still there,
 // the terminal gone (its master closed), and the terminal gone while SIGHUP

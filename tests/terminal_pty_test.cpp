@@ -56,6 +56,9 @@ TEST(TerminalPty, KittyKeysWithReleasesLoneModifiersAndAltNumberEntry) {
       {"\x1b[57404;131:3u", "key up 4C 00 LAlt Num"},
       {"\x1b[57443;129:3u", "key up 38 00 Num"},
       {"\x1b[27u", "key 01 1B"},
+      // Ctrl-Z and Ctrl-\: plain keys, neither a stop nor a quit.
+      {"\x1b[122;5u", "key 2C 1A LCtrl"},
+      {"\x1b[92;5u", "key 2B 1C LCtrl"},
       {"\x1b[113;;113u", "key 10 71"},
   };
   std::string typed;

@@ -1,7 +1,7 @@
 // The whole program as a user meets it: the built binary (PORLANKA_BINARY,
 // which every test executable defines) in a tmux pane of its own, started in
 // a fresh folder for the data and result files, with its exit code written
-// to a file there.
+// to a file there; or on a pseudo-terminal that the test plays itself.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/support/command.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_session.h"
 
 namespace test_support {
@@ -97,6 +99,15 @@ class ProgramRun : public testing::Test {
 
   std::string dir_;
   std::unique_ptr<TmuxSession> session_;
+};
+
+// The program on a terminal that the test plays, in a folder of its own.
+class ProgramOnTerminal : public testing::Test {
+ protected:
+  void Start(PtySession& pty) const {
+    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
+  }
+  testing_support::ScratchDir dir_;
 };
 
 }  // namespace test_support

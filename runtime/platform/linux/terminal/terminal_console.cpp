@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/job_control.h"
 #include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
@@ -49,6 +51,7 @@ bool TerminalConsole::Start() {
   const termios& saved = SavedTerminalModes();
   newlineReturns_ = (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
   renderer_.SetNewlineReturns(newlineReturns_);
+  continueWake_ = WatchJobControl();
   EnterKeyMode();
   wake_ = WatchWindowSize();
   WindowSizeChanged();
@@ -60,6 +63,7 @@ bool TerminalConsole::Start() {
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
   probing_ = true;
+  probeSentMs_ = NowMs();
   NoteQuerySent();
   return true;
 }
@@ -67,8 +71,10 @@ bool TerminalConsole::Start() {
 // --- Screen -------------------------------------------------------------------
 
 // The model takes the new size, and the terminal is drawn again at once from
-// it (a key wait may go on for long).
+// it (a key wait may go on for long). A continue after a stop is noticed
+// at the same places.
 void TerminalConsole::NoticeResize() {
+  NoticeContinue();
   if (!WindowSizeChanged()) return;
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
@@ -76,6 +82,56 @@ void TerminalConsole::NoticeResize() {
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
   events_.Push(resized);
+}
+
+// After a stop the terminal is ours again: our modes and flags, and the
+// whole page drawn again from the model with the cursor where it was (the
+// shell wrote over it meanwhile, and the size may have changed). What was
+// typed and held over the stop goes on: keys as keys; in line mode the
+// start of the next lines, shown again as the terminal had echoed it.
+void TerminalConsole::NoticeContinue() {
+  if (!Continued()) return;
+  model_.Resize(QueryWindowSize(output_));
+  if (lineMode_) {
+    const std::size_t from = linesAheadSize_;
+    linesAheadSize_ += TakeHeldInput(linesAhead_ + from, kInputCapacity - from);
+    FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
+    EnterLineMode();
+  } else {
+    const std::size_t held = TakeHeldInput(pending_ + pendingSize_, kInputCapacity - pendingSize_);
+    if (held > 0) lastArrivalMs_ = NowMs();
+    pendingSize_ += held;
+    EnterKeyMode();
+    if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
+  }
+  DrawEverythingAgain();
+}
+
+void TerminalConsole::DrawEverythingAgain() {
+  model_.ForgetShown();
+  renderer_.ForgetTerminalState();
+  Draw();
+}
+
+// Draws what changed and parks the cursor. The page colours stay set from
+// one operation to the next; where others write next, every drawing ends
+// in the terminal's default colours: in its own line mode (it echoes the
+// data line), and once the terminal is given back (the way out has begun:
+// the error message or the shell follows).
+void TerminalConsole::Draw() {
+  const bool othersWriteNext = NoticeGivenBack() || lineMode_;
+  renderer_.DrawChanges();
+  renderer_.Park();
+  if (othersWriteNext) renderer_.UseDefaultColours();
+  out_.Flush();
+}
+
+// Given back, the terminal is in its default colours: the restore set them,
+// and each drawing since has ended in them.
+bool TerminalConsole::NoticeGivenBack() {
+  const bool givenBack = TerminalGivenBack();
+  if (givenBack) renderer_.ColoursAreDefault();
+  return givenBack;
 }
 
 Point TerminalConsole::ScreenSize() {
@@ -133,30 +189,11 @@ void TerminalConsole::Flush() {
   Draw();
 }
 
-// Draws what changed and parks the cursor. The page colours stay set from
-// one operation to the next; once the terminal is given back (the way out
-// has begun: what follows is the error message or the shell), every
-// drawing ends in its default colours.
-void TerminalConsole::Draw() {
-  const bool givenBack = NoticeGivenBack();
-  renderer_.DrawChanges();
-  renderer_.Park();
-  if (givenBack) renderer_.UseDefaultColours();
-  out_.Flush();
-}
-
-// Given back, the terminal is in its default colours: the restore set them,
-// and each drawing since has ended in them.
-bool TerminalConsole::NoticeGivenBack() {
-  const bool givenBack = TerminalGivenBack();
-  if (givenBack) renderer_.ColoursAreDefault();
-  return givenBack;
-}
-
 // --- Input --------------------------------------------------------------------
 
 bool TerminalConsole::TakeEvent(InputEvent& event) {
   NoticeResize();
+  LeaveDataLineMode();
   if (events_.Empty()) {
     if (!inputEnded_) WaitForBytes(0);
     DecodeBytes();
@@ -171,6 +208,7 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 
 void TerminalConsole::WaitForInput() {
   NoticeResize();
+  LeaveDataLineMode();
   if (!events_.Empty() || inputEnded_) return;
   out_.Flush();
   int timeout = -1;
@@ -188,6 +226,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   // nanosecond, so that the pause ends on time; and as ppoll() may wake a
   // thousandth of its timeout late, its wait ends a little before the
   // deadline, and the rest is slept to the deadline itself.
+  LeaveDataLineMode();
   const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
   for (;;) {
     NoticeResize();
@@ -205,12 +244,13 @@ bool TerminalConsole::WaitForBytes(int timeoutMs) {
   return WaitForBytesNs(timeoutMs < 0 ? -1 : timeoutMs * kNsPerMs);
 }
 
-// Waits in ppoll() for the terminal or a size change (no longer than
-// `timeoutNs`, or for ever when it is negative); reads what came.
+// Waits in ppoll() for the terminal, a size change or a continue after a
+// stop (no longer than `timeoutNs`, or for ever when it is negative); reads
+// what came.
 bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
-  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
+  pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
-  const int ready = ppoll(watched, wake_ >= 0 ? 2 : 1, timeoutNs < 0 ? nullptr : &timeout, nullptr);
+  const int ready = ppoll(watched, 3, timeoutNs < 0 ? nullptr : &timeout, nullptr);
   if (ready <= 0 || watched[0].revents == 0) return false;
   ReadBytes();
   return true;
@@ -278,21 +318,16 @@ void TerminalConsole::Take(const DecodedInput& input) {
   }
 }
 
-// With the kitty protocol the interrupt keys come as key sequences, which the
-// kernel does not see: the console raises their signals as the kernel would.
+// With the kitty protocol the interrupt key comes as a key sequence, which
+// the kernel does not see: the console raises its signal as the kernel
+// would. (Quit and suspend are plain keys in either mode.)
 bool TerminalConsole::IsInterrupt(const InputEvent& event, int& signal) const {
   const termios& saved = SavedTerminalModes();
   if (!keyboardProtocol_ || !event.keyDown || event.character == 0 ||
-      !(saved.c_lflag & ISIG)) {
+      !(saved.c_lflag & ISIG) || event.character != saved.c_cc[VINTR]) {
     return false;
   }
-  if (event.character == saved.c_cc[VINTR]) {
-    signal = SIGINT;
-  } else if (event.character == saved.c_cc[VQUIT]) {
-    signal = SIGQUIT;
-  } else {
-    return false;
-  }
+  signal = SIGINT;
   return true;
 }
 
@@ -340,35 +375,120 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   *got = 0;
   if (size == 0) return true;
   Flush();
-  renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
-  out_.Flush();
-  AwaitProbeReplies();
-  const bool protocol = keyboardProtocol_;
-  std::uint8_t line[kLineReadCapacity];
-  const std::size_t wanted = std::min(size, kLineReadCapacity);
   for (;;) {
-    if (protocol) PopKeyboardFlags();
-    EnterLineMode();
-    ssize_t read_;
-    do {
-      read_ = read(input_, line, wanted);
-    } while (read_ < 0 && errno == EINTR);
-    EnterKeyMode();
-    if (protocol) PushKeyboardFlags(kKeyboardFlags);
-    if (read_ <= 0) return read_ == 0;
-    FollowEcho(line, static_cast<std::size_t>(read_));
-    ResynchroniseCursor();
-    *got = ToCp852(line, static_cast<std::size_t>(read_), bytes);
+    if (linesAheadSize_ == 0) {
+      if (dataEndAhead_) {
+        dataEndAhead_ = false;
+        return true;
+      }
+      EnterDataLineMode();
+      if (!ReadQueuedLines()) return false;
+      if (linesAheadSize_ == 0) return true;  // the end of the data (Ctrl-D)
+    }
+    *got = HandOutLine(bytes, size);
     if (*got > 0) return true;  // else the line held nothing CP852 has: read on
   }
 }
 
+void TerminalConsole::EnterDataLineMode() {
+  if (lineMode_) return;
+  AwaitProbeReplies();
+  renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
+  out_.Flush();
+  if (keyboardProtocol_) PopKeyboardFlags();
+  EnterLineMode();
+  lineMode_ = true;
+}
+
+// Key mode again: what the terminal took in its line mode and nobody read
+// is typed ahead (its line ends, Enter made LF by the terminal, are Enter
+// again). Then the terminal tells where its cursor stands, now that its
+// reply cannot be echoed; but where it echoed keys typed ahead of the next
+// page, which the console does not follow, the page is drawn again instead
+// and the cursor stays where the program left it.
+void TerminalConsole::LeaveDataLineMode() {
+  if (!lineMode_) return;
+  lineMode_ = false;
+  const std::size_t followed = linesAheadSize_;
+  TakeQueuedLines();
+  bool echoedAhead = linesAheadSize_ > followed;
+  const bool enterWasLineFeed = SavedTerminalModes().c_iflag & ICRNL;
+  const std::size_t room = kInputCapacity - pendingSize_;
+  const std::size_t taken = std::min(linesAheadSize_, room);
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::uint8_t byte = linesAhead_[i];
+    pending_[pendingSize_++] = byte == '\n' && enterWasLineFeed ? '\r' : byte;
+  }
+  linesAheadSize_ = 0;
+  if (taken > 0) lastArrivalMs_ = NowMs();
+  EnterKeyMode();
+  if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
+  int partLine = 0;  // typed in line mode, no line end yet: readable as keys now
+  if (ioctl(input_, FIONREAD, &partLine) == 0 && partLine > 0) echoedAhead = true;
+  if (echoedAhead) {
+    DrawEverythingAgain();
+  } else {
+    ResynchroniseCursor();
+  }
+}
+
+// Waits for a whole line in the terminal's line mode (drawing again after a
+// resize or a continue meanwhile, which may bring input held over a stop),
+// then takes it and every whole line queued behind it: the terminal has
+// echoed all of them already. False when the terminal fails.
+bool TerminalConsole::ReadQueuedLines() {
+  for (;;) {
+    NoticeResize();
+    if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
+    pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
+    if (poll(watched, 3, -1) > 0 && watched[0].revents != 0) break;
+  }
+  ssize_t count;
+  do {
+    count = read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return false;
+  const std::size_t from = linesAheadSize_;
+  linesAheadSize_ += static_cast<std::size_t>(count);
+  if (count > 0) TakeQueuedLines();
+  FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
+  return true;
+}
+
+// Takes the whole lines that the terminal holds in its line mode (it counts
+// only those as waiting), one read each, as far as there is room.
+void TerminalConsole::TakeQueuedLines() {
+  int waiting = 0;
+  while (linesAheadSize_ < kInputCapacity && ioctl(input_, FIONREAD, &waiting) == 0 &&
+         waiting > 0) {
+    const ssize_t count =
+        read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
+    if (count == 0) dataEndAhead_ = true;
+    if (count <= 0) break;
+    linesAheadSize_ += static_cast<std::size_t>(count);
+  }
+}
+
+// The first line waiting (or as much of it as fits), as CP852.
+std::size_t TerminalConsole::HandOutLine(std::uint8_t* bytes, std::size_t size) {
+  const std::size_t most = std::min({size, linesAheadSize_, kLineReadCapacity});
+  std::size_t length = 0;
+  while (length < most && linesAhead_[length++] != '\n') {
+  }
+  const std::size_t produced = ToCp852(linesAhead_, length, bytes);
+  linesAheadSize_ -= length;
+  std::memmove(linesAhead_, linesAhead_ + length, linesAheadSize_);
+  return produced;
+}
+
 // The replies to the start-up query must not reach the line mode, where
-// they would be read as typed: they are awaited here, briefly; a terminal
-// that has not answered by then is taken to be silent.
+// they would be read as typed: they are awaited here, up to kReplyWaitMs
+// after the query went out; a terminal that has not answered by then is
+// taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
-  const std::int64_t deadline = NowMs() + kReplyWaitMs;
+  const std::int64_t deadline = probeSentMs_ + kReplyWaitMs;
   while (probing_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
@@ -416,7 +536,9 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   }
   forgetRightOfCursor();
   model_.SetCursor(cursor.Shown());
-  renderer_.CursorIsAt(model_.Cursor());
+  // Characters the model cannot follow (wide ones) may have moved the
+  // terminal's cursor elsewhere: the next move places it afresh.
+  renderer_.ForgetTerminalState();
 }
 
 // Asks the terminal where its cursor is, for the cases the echo did not
@@ -428,6 +550,7 @@ void TerminalConsole::ResynchroniseCursor() {
   cursorReported_ = false;
   const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
   while (!cursorReported_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
