@@ -164,11 +164,55 @@ TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
   EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
 }
 
+// Line mode (no terminal) with a standard output that refuses every write:
+// a pipe whose reader has gone, or a closed descriptor. The pages are dropped
+// and the run goes on, so a named result file is written in full; the result
+// written there itself (the empty name) is a failed write, 101.
+TEST(ProgramWithoutTerminal, RefusedStandardOutputDropsThePagesAndFailsTheResult) {
+  using testing_support::OutputEnd;
+  const struct {
+    const char* what;
+    OutputEnd output;
+    std::string resultName;
+    int exitCode;
+  } kCases[] = {
+      {"pages into a dead pipe", OutputEnd::ReaderGone, "eredm.txt", 0},
+      {"result into a dead pipe", OutputEnd::ReaderGone, "", 101},
+      {"pages to a closed output", OutputEnd::Closed, "eredm.txt", 0},
+      {"result to a closed output", OutputEnd::Closed, "", 101},
+  };
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
+    ScratchDir dir;
+    dir.Write("adat.txt", kExample);
+    dir.Write("eredm.txt", "régi");
+    const testing_support::ChildResult result = testing_support::RunWithoutTerminal(
+        {kProgram}, "adat.txt\n\n" + run.resultName + "\n\n", run.output, dir.path());
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, run.exitCode);
+    EXPECT_EQ(dir.Read("eredm.txt"), run.resultName.empty() ? "régi" : "2\r\n2 1 \r\n7\r\n");
+  }
+}
+
 // The program in a terminal that the test plays, in a folder of its own.
 class ProgramOnTerminal : public testing::Test {
  protected:
-  void Start(PtySession& pty) const {
-    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
+  void Start(PtySession& pty, const std::string& before = "",
+             const std::string& redirection = "") const {
+    pty.Start({"/bin/sh", "-c",
+               "cd '" + dir_.path() + "' && " + before + "exec '" + kProgram + "'" + redirection});
+  }
+  // The terminal's rows after all the program wrote, trailing blanks dropped.
+  static std::vector<std::string> ScreenRows(PtySession& pty) {
+    VtEmulator screen(80, 25);
+    screen.Feed(pty.Output());
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+      std::string shown = screen.RowText(row);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      rows.push_back(shown);
+    }
+    return rows;
   }
   ScratchDir dir_;
 };
@@ -232,12 +276,49 @@ TEST_F(ProgramOnTerminal, KeysTypedDuringThePauseArriveInOrder) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
-  VtEmulator screen(80, 25);
-  screen.Feed(pty.Output());
-  for (std::size_t row = 0; row < kResultPage.size(); ++row) {
-    std::string shown = screen.RowText(static_cast<int>(row) + 1);
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    EXPECT_EQ(shown, kResultPage[row]);
+  const auto rows = ScreenRows(pty);
+  for (std::size_t row = 0; row < kResultPage.size(); ++row) EXPECT_EQ(rows[row], kResultPage[row]);
+}
+
+// The result refused on a terminal: the empty name with standard output
+// closed (the terminal that the program opens itself must not take its
+// descriptor), and a result file past the size limit (ulimit -f 0, whose
+// SIGXFSZ must not end the program). Both stop with 101 at the result's
+// write; the page never gets the result's lines, and the terminal's modes
+// are as before.
+TEST_F(ProgramOnTerminal, RefusedResultStopsWith101AndGivesTheTerminalBack) {
+  const struct {
+    const char* what;
+    const char* before;
+    const char* redirection;
+    std::string resultName;
+    bool messageShown;  // the message goes to standard output
+  } kCases[] = {
+      {"standard output closed", "", " >&-", "", false},
+      {"file size limit 0", "ulimit -f 0 && ", "", "eredm.txt", true},
+  };
+  dir_.Write("adat.txt", kExample);
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
+    PtySession pty;
+    const std::string before = pty.Modes();
+    Start(pty, run.before, run.redirection);
+    ASSERT_TRUE(pty.WaitForOutput("\x1b[c"));  // the console has started
+    pty.Type("adat.txt\rx" + run.resultName + "\r");
+    const int status = pty.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 101);
+    EXPECT_EQ(pty.Modes(), before);
+    const auto rows = ScreenRows(pty);
+    const std::vector<std::string> page = {Blanks(31) + "Porlanka -- kiírás",
+                                           "Kimeneti fájl neve:" + run.resultName, "Db:2",
+                                           "  1.:2", "  2.:1", "Maximális érték:7"};
+    for (std::size_t row = 0; row < page.size(); ++row) EXPECT_EQ(rows[row], page[row]);
+    EXPECT_EQ(rows[page.size()].rfind("Runtime error 101 at $", 0) == 0, run.messageShown)
+        << rows[page.size()];
+    if (!run.resultName.empty()) {
+      EXPECT_EQ(dir_.Size(run.resultName), 0);
+    }
   }
 }
 

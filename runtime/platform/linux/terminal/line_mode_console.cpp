@@ -194,10 +194,12 @@ void LineModeConsole::Sleep(std::uint32_t milliseconds) {
 
 // Text written outside the console goes out as it is, after the page so
 // far; the cursor moves over it as on a terminal, so that the page goes on
-// after it.
+// after it. The page's own output may fail unseen; this text is a write to
+// standard output, and its failure is the caller's.
 bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   FollowCursor();
   PrintRow(model_.Cursor().col - 1);
+  out_.Flush();
   const Point screen = model_.Size();
   TeletypeCursor cursor(model_.Cursor(), screen, true);
   auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
@@ -222,13 +224,13 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       cursor.Advance();
     }
   }
-  out_.Flush();
+  const bool written = out_.Flush();
   // The text stands where the cursor went: that much of its row is printed.
   model_.SetCursor(cursor.Shown());
   openRow_ = model_.Cursor().row;
   printedCols_ = model_.Cursor().col - 1;
   rowStarted_ = false;
-  return true;
+  return written;
 }
 
 // Standard input read as data: the bytes left after the keys, as they are.

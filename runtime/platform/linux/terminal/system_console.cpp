@@ -9,6 +9,7 @@
 
 #include "runtime/errorstop.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/line_mode_console.h"
 #include "runtime/platform/linux/terminal/terminal_console.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
@@ -44,7 +45,7 @@ bool ChooseTerminal(TerminalChoice& choice) {
               {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
     return true;
   }
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int tty = AboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), true);
   if (tty < 0) return false;
   if (tcgetattr(tty, &modes) != 0) {
     close(tty);
