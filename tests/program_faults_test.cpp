@@ -140,6 +140,39 @@ TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
   EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
 }
 
+// A terminal smaller than the page while the prompt stands below its last
+// row and the name typed runs past its right edge: the terminal shows the
+// part of the page that ends at the cursor, so the prompt and every typed
+// character are in sight, the cursor after the last. Grown again, the
+// terminal shows the whole page.
+TEST_F(ProgramFaults, SmallerTerminalShowsThePartOfThePageThatHoldsTheCursor) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  std::vector<std::string> page = {kReadingPage[0]};
+  for (int k = 1; k <= 10; ++k) {
+    const std::string wrong = "rossz" + std::to_string(k);
+    ReadData(wrong, kPrompt + wrong);
+    page.push_back(kPrompt + wrong);
+  }
+  ASSERT_TRUE(ShowsPage(page));
+  session_->Resize(60, 8);
+  std::string name;
+  while (name.size() < 48) name += "./";
+  name += "adat.txt";  // the cursor after it: column 70 of the page
+  Type(name);
+  // Columns 11 to 70 of the page's rows 5 to 12; "év:" ends the prompt.
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[7] == "év:" + name; }, 10000))
+      << testing::PrintToString(Rows());
+  EXPECT_EQ(Rows()[6], "év:rossz10");
+  EXPECT_EQ(session_->Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"}), "59,7\n");
+  Press("Enter");
+  ASSERT_TRUE(ShowsText(kReadingPage[5]));
+  session_->Resize(80, 25);
+  page.push_back(kPrompt + name);
+  page.insert(page.end(), kReadingPage.begin() + 2, kReadingPage.end());
+  EXPECT_TRUE(ShowsPage(page)) << testing::PrintToString(Rows());
+}
+
 // 10 000 bytes pasted at the prompt: the first 254 are the line, the rest
 // are dropped, not kept for later reads. The 254 bytes name the data file,
 // so one byte more or less would not open it.

@@ -102,16 +102,18 @@ void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribut
   model_.Fill(area, PaletteCell(ch, attribute));
 }
 
-// Whole rows of the terminal scroll by its own scroll; a narrower area, or
-// one that reaches beyond the terminal, moves in the model and is drawn again
-// from it, so cells beside it never change.
+// Whole rows of the terminal scroll by its own scroll; a narrower area, one
+// that reaches beyond the terminal, or any area while the terminal shows a
+// part of the model away from its top-left, moves in the model and is drawn
+// again from it, so cells beside it never change.
 void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
   NoticeResize();
   area = model_.Clip(area);
   if (area.left > area.right || area.top > area.bottom) return;
   const Cell blank = PaletteCell(' ', attribute);
   const Point size = model_.Size();
-  if (area.left == 1 && area.right == size.col && area.bottom <= size.row) {
+  const bool viewAtTopLeft = model_.Origin() == Point{0, 0};
+  if (viewAtTopLeft && area.left == 1 && area.right == size.col && area.bottom <= size.row) {
     renderer_.ScrollWholeRowsUp(area.top, area.bottom, blank);
   } else {
     model_.ScrollWantedUp(area, blank);
@@ -300,12 +302,12 @@ bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       default:
         if (byte < 0x20 || byte == 0x7F) break;  // other controls show nothing
         if (cursor.BeforeCharacter()) ScrollWholeScreen(blank);
-        model_.Write(cursor.At(), &byte, 1, blank);
+        model_.Write(model_.ToModel(cursor.At()), &byte, 1, blank);
         cursor.Advance();
         break;
     }
   }
-  model_.SetCursor(cursor.Shown());
+  model_.SetCursor(model_.ToModel(cursor.Shown()));
   Flush();
   return true;
 }
@@ -328,8 +330,12 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
     EnterKeyMode();
     if (protocol) PushKeyboardFlags(kKeyboardFlags);
     if (read_ <= 0) return read_ == 0;
-    FollowEcho(line, static_cast<std::size_t>(read_));
-    ResynchroniseCursor();
+    // The terminal echoed in the view as it stands: the cursor moves only
+    // once the echo and the terminal's report are in.
+    const Point echoEnd = FollowEcho(line, static_cast<std::size_t>(read_));
+    const Point onTerminal = ReportedCursor(echoEnd);
+    model_.SetCursor(model_.ToModel(onTerminal));
+    renderer_.CursorIsAt(onTerminal);
     *got = ToCp852(line, static_cast<std::size_t>(read_), bytes);
     if (*got > 0) return true;  // else the line held nothing CP852 has: read on
   }
@@ -351,8 +357,9 @@ void TerminalConsole::AwaitProbeReplies() {
 
 // The terminal echoed the line itself: the model takes the echoed text in
 // the default colours as shown, and forgets what it thought was shown right
-// of it (an erased echo may have left blanks there), so that it is drawn again.
-void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
+// of it (an erased echo may have left blanks there), so that it is drawn
+// again. Returns where the echo left the terminal's cursor.
+Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const int width = model_.Size().col;
   const Cell blank = DefaultCell(' ');
@@ -363,7 +370,7 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   auto put = [&](Cell cell) {
     if (cursor.BeforeCharacter()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
     const Point at = cursor.At();
-    model_.Wanted(at.col, at.row) = cell;
+    model_.Viewed(at.col, at.row) = cell;
     model_.Shown(at.col, at.row) = cell;
     cursor.Advance();
   };
@@ -387,13 +394,13 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
     }
   }
   forgetRightOfCursor();
-  model_.SetCursor(cursor.Shown());
-  renderer_.CursorIsAt(model_.Cursor());
+  return cursor.Shown();
 }
 
 // Asks the terminal where its cursor is, for the cases the echo did not
-// tell (tabs, control characters, wide characters); a bounded wait.
-void TerminalConsole::ResynchroniseCursor() {
+// tell (tabs, control characters, wide characters); a bounded wait, after
+// which `guess` stands.
+Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
   decoder_.ExpectCursorReport();
@@ -404,10 +411,7 @@ void TerminalConsole::ResynchroniseCursor() {
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
   }
-  if (cursorReported_) {
-    model_.SetCursor(cursorReport_);
-    renderer_.CursorIsAt(model_.Cursor());
-  }
+  return cursorReported_ ? cursorReport_ : guess;
 }
 
 std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size,
