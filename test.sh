@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh cmake ninja-build g++ libgcc-12-dev libgtest-dev tmux \
-  clang libclang-rt-14-dev util-linux
+  clang libclang-rt-14-dev util-linux locales
 jobs=$(nproc)
 
 # The normal build, then the same suite under AddressSanitizer and

@@ -1,6 +1,7 @@
 #include "runtime/platform/linux/terminal/renderer.h"
 
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 
 namespace platform::terminal {
 
@@ -112,7 +113,7 @@ void Renderer::PutCell(int col, int row) {
   const Cell& cell = model_.Viewed(col, row);
   MoveTo(col, row);
   if (!PenShows(cell)) SetPen(cell);
-  const Utf8Glyph& glyph = Utf8GlyphOf(cell.character);
+  const Utf8Glyph& glyph = TerminalGlyphOf(cell.character);
   out_.Append(std::string_view(glyph.bytes, glyph.length));
   model_.Shown(col, row) = cell;
   // In the last column the terminal holds the cursor in a pending wrap,
@@ -223,11 +224,11 @@ bool Renderer::RewriteGap(int col, int row, std::size_t moveCost) {
   for (int c = cursor_.col; c < col; ++c) {
     const Cell& cell = model_.Viewed(c, row);
     if (!cell.Known() || model_.Changed(c, row) || !PenShows(cell)) return false;
-    cost += Utf8GlyphOf(cell.character).length;
+    cost += TerminalGlyphOf(cell.character).length;
     if (cost >= moveCost) return false;
   }
   for (int c = cursor_.col; c < col; ++c) {
-    const Utf8Glyph& glyph = Utf8GlyphOf(model_.Viewed(c, row).character);
+    const Utf8Glyph& glyph = TerminalGlyphOf(model_.Viewed(c, row).character);
     out_.Append(std::string_view(glyph.bytes, glyph.length));
   }
   cursor_.col = col;

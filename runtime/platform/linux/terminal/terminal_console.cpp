@@ -12,6 +12,7 @@
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/teletype.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/linux/terminal/window_size.h"
@@ -376,7 +377,7 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   };
   std::size_t i = 0;
   while (i < size) {
-    const Utf8 utf8 = DecodeUtf8(bytes + i, size - i);
+    const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
     i += utf8.length;
     if (utf8.status != Utf8::Status::Complete) continue;
     const char32_t character = utf8.value;
@@ -424,7 +425,7 @@ std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size
   std::size_t produced = 0;
   std::size_t i = 0;
   while (i < total) {
-    const Utf8 utf8 = DecodeUtf8(work + i, total - i);
+    const Utf8 utf8 = DecodeTerminalText(work + i, total - i);
     if (utf8.status == Utf8::Status::Partial) {
       lineCarrySize_ = total - i;
       std::memcpy(lineCarry_, work + i, lineCarrySize_);
