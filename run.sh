@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the program (optimised, with debug information) and starts it here.
+# Builds the program (optimised, with debug information; no tests) and starts
+# it in the folder this was called from, so data files there are found.
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/ensure-packages.sh cmake ninja-build g++ libgcc-12-dev libgtest-dev
-cmake --preset default >/dev/null
-cmake --build --preset default --target Porlanka_V2
-exec build/Porlanka_V2
+root="$(cd "$(dirname "$0")" && pwd)"
+"$root/scripts/ensure-packages.sh" cmake ninja-build g++
+"$root/scripts/ensure-packages.sh" $("$root/scripts/toolchain-packages.sh" gcc)
+(cd "$root" && cmake --preset program >/dev/null &&
+  cmake --build --preset program --target Porlanka_V2)
+exec "$root/build/Porlanka_V2"

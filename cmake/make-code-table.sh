@@ -6,6 +6,9 @@
 # C run-time's start-up code, libraries) and the ends of the line table's
 # sequences become rows that know nothing.
 #
+# SOURCE_ROOT is the folder in front of the project's own file names in what
+# addr2line reports.
+#
 # Usage: make-code-table.sh TOOL_PREFIX EXECUTABLE SOURCE_ROOT OUTPUT.cpp
 #        make-code-table.sh --check TOOL_PREFIX EXECUTABLE SOURCE_ROOT TABLE.cpp
 # With --check it makes the table of the executable again and fails when it

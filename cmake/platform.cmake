@@ -8,8 +8,11 @@ endif()
 
 if(PORLANKA_PLATFORM STREQUAL "windows")
   # The binutils that read the executables' debug information for their
-  # code tables (cmake/make-code-table.sh).
+  # code tables (cmake/make-code-table.sh), and the folder in front of the
+  # project's own file names in what they report: the compile folder as the
+  # build names it (see the file prefix maps in CMakeLists.txt).
   string(REGEX REPLACE "g\\+\\+(-posix)?$" "" PORLANKA_TOOL_PREFIX "${CMAKE_CXX_COMPILER}")
+  set(PORLANKA_SOURCE_NAME_ROOT .)
 endif()
 
 if(PORLANKA_PLATFORM STREQUAL "windows" AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
@@ -32,7 +35,8 @@ if(PORLANKA_PLATFORM STREQUAL "linux")
     list(POP_BACK PORLANKA_LIBBACKTRACE_CANDIDATES PORLANKA_LIBBACKTRACE)
   endif()
   if(NOT PORLANKA_LIBBACKTRACE)
-    message(FATAL_ERROR "libbacktrace.a not found: apt-get install libgcc-12-dev")
+    string(REGEX MATCH "^[0-9]+" PORLANKA_GCC_MAJOR "${CMAKE_CXX_COMPILER_VERSION}")
+    message(FATAL_ERROR "libbacktrace.a not found: apt-get install libgcc-${PORLANKA_GCC_MAJOR}-dev")
   endif()
   get_filename_component(PORLANKA_LIBBACKTRACE_DIR "${PORLANKA_LIBBACKTRACE}" DIRECTORY)
   add_library(backtrace_lib STATIC IMPORTED)
@@ -64,13 +68,13 @@ function(porlanka_executable name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/untabled)
   add_custom_command(OUTPUT ${table}
     COMMAND ${make_table} ${PORLANKA_TOOL_PREFIX} $<TARGET_FILE:${name}_untabled>
-            ${PROJECT_SOURCE_DIR} ${table}
+            ${PORLANKA_SOURCE_NAME_ROOT} ${table}
     DEPENDS ${name}_untabled ${make_table}
     COMMENT "Code table of ${name}" VERBATIM)
   add_executable(${name} $<TARGET_OBJECTS:${name}_objects> ${table})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${make_table} --check ${PORLANKA_TOOL_PREFIX} $<TARGET_FILE:${name}>
-            ${PROJECT_SOURCE_DIR} ${table}
+            ${PORLANKA_SOURCE_NAME_ROOT} ${table}
     VERBATIM)
 endfunction()

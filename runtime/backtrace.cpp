@@ -4,16 +4,14 @@
 
 #include "runtime/platform/process.h"
 
-#ifndef PORLANKA_SOURCE_ROOT
-#error "the build gives the project's source folder"
-#endif
-
 namespace rt {
 namespace {
 
-// The folder of the program's own source, which file names are shown against.
-constexpr char kProgramDir[] = PORLANKA_SOURCE_ROOT "/Porlanka_V2";
-constexpr char kSourceRoot[] = PORLANKA_SOURCE_ROOT;
+// The build names the project's own files from the project folder
+// ("Porlanka_V2/Porlanka_V2_DP.cpp"; "./Porlanka_V2/..." where binutils put
+// the compile folder "." in front). System headers and libraries keep
+// absolute names, or ones that climb out of their own folder.
+constexpr char kProgramDir[] = "Porlanka_V2/";
 
 // Appends to a fixed buffer, dropping what does not fit; never allocates.
 class LineWriter {
@@ -98,19 +96,18 @@ std::size_t ShownRoutineName(const char* linkageName, char* out, std::size_t siz
 }
 
 std::size_t ShownSourceFile(const char* path, char* out, std::size_t size) {
-  const std::size_t rootLength = std::strlen(kSourceRoot);
-  if (std::strncmp(path, kSourceRoot, rootLength) != 0 || path[rootLength] != '/') return 0;
+  if (std::strncmp(path, "./", 2) == 0) path += 2;
+  if (path[0] == '\0' || path[0] == '/' || std::strncmp(path, "../", 3) == 0) return 0;
 
   // The program's folder is one below the project's: files beside it are
   // reached with "../".
   LineWriter writer(out, size);
   const std::size_t programLength = std::strlen(kProgramDir);
-  const char* rest;
-  if (std::strncmp(path, kProgramDir, programLength) == 0 && path[programLength] == '/') {
-    rest = path + programLength + 1;
+  const char* rest = path;
+  if (std::strncmp(path, kProgramDir, programLength) == 0) {
+    rest = path + programLength;
   } else {
     writer.Put("../");
-    rest = path + rootLength + 1;
   }
   const char* dot = std::strrchr(rest, '.');
   const char* slash = std::strrchr(rest, '/');

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "runtime/backtrace.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -92,6 +93,29 @@ int CallerLines(const std::string& output) {
 TEST(ErrorStop, CallerLinesThroughAPipe) {
   EXPECT_EQ(CallerLines(RunWithPipes({kStopProgram, "deep", "5"}).output), 5 + 1 + 1);
   EXPECT_EQ(CallerLines(RunWithPipes({kStopProgram, "deep", "300"}).output), 257);
+}
+
+// The names the build gives the project's files, as libbacktrace and as
+// binutils report them, and names of files from elsewhere.
+TEST(ErrorStop, SourceFilesAreShownFromTheProgramsFolder) {
+  const struct {
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"Porlanka_V2/Porlanka_V2_DP.cpp", "Porlanka_V2_DP"},
+      {"./Porlanka_V2/Porlanka_V2_DP.cpp", "Porlanka_V2_DP"},
+      {"Rutinok/AltRutinok.cpp", "../Rutinok/AltRutinok"},
+      {"./Rutinok/TextRutinok.cpp", "../Rutinok/TextRutinok"},
+      {"tests/programs/stop_program.cpp", "../tests/programs/stop_program"},
+      {"/usr/include/c++/12/bits/stl_algobase.h", ""},
+      {"../../../src/libgcc/unwind-dw2.c", ""},
+      {"/build/mingw-w64/crt/crtexe.c", ""},
+  };
+  for (const auto& c : cases) {
+    char out[128];
+    const std::size_t length = rt::ShownSourceFile(c.path, out, sizeof out);
+    EXPECT_EQ(std::string(out, length), c.shown) << c.path;
+  }
 }
 
 TEST(ErrorStop, NormalEndWritesNothing) {

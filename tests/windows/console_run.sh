@@ -2,29 +2,39 @@
 # The program on Wine's console in a tmux pane: the example run with F1 at
 # the key wait and the result file's bytes; the Alt-number entry (typed
 # ahead by the alt_number helper, since tmux sends Alt anew with each key);
-# an error stop shown on the console, and its caller lines limited there.
+# an error stop shown on the console, and its caller lines limited there;
+# the key table as the console's own input records (the key_table helper).
 # Usage: console_run.sh WINE_RUN PREFIX PORLANKA_EXE TEST_PROGRAMS_DIR
 set -euo pipefail
 wine_run=$1 prefix=$2 program=$3 helpers=$4
 
 work=$(mktemp -d)
-socket=porlanka-wine-$$
+# Each step has a tmux server of its own: a new session started on the server
+# whose last session was just killed could meet that server exiting.
+step=0
+socket=porlanka-wine-$$-$step
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# A file that a failing step shows besides the pane.
+report=
+
 fail() {
   echo "FAIL: $*" >&2
   tmux -L "$socket" capture-pane -p -t run >&2 || true
+  [ -z "$report" ] || cat "$report" >&2 || true
   exit 1
 }
 
-# Runs COMMAND in a new 80 x 25 pane in the work folder; its exit code shows
-# on the pane as "exit=N".
+# Runs COMMAND in a new 80 x 25 pane in the work folder, on a new server; its
+# exit code shows on the pane as "exit=N".
 start() {
-  tmux -L "$socket" kill-session -t run 2>/dev/null || true
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  step=$((step + 1))
+  socket=porlanka-wine-$$-$step
   tmux -L "$socket" -f /dev/null new-session -d -s run -x 80 -y 25 -c "$work" \
     "$* ; echo exit=\$?; sleep 600"
 }
@@ -110,3 +120,11 @@ wait_for "exit=201"
 lines=$(screen | grep -cE '^  \$[0-9A-F]{8}')
 [ "$lines" -eq 10 ] || fail "$lines backtrace lines on the console, not the place and 9 callers"
 echo "ok: the caller lines on the console"
+
+# 5. The key table: every stroke as the console's input records, read by the
+# console layer at a key wait and in a line input.
+report=$work/keys.txt
+start "$wine_run" "$prefix" "$helpers/key_table.exe" keys.txt
+wait_for "exit="
+screen | grep -qF "exit=0" || fail "the key table"
+echo "ok: the key table, $(grep -c '^ok ' "$work/keys.txt") cases"

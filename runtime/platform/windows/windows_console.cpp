@@ -52,8 +52,12 @@ InputEvent::Kind KindOf(WORD eventType) {
   }
 }
 
-// A key event as the console layer takes it; false for a character that
-// code page 852 lacks, which is dropped.
+// A key event as the console layer takes it; false for a press whose
+// character code page 852 lacks, which types nothing and is dropped. A
+// release is never dropped for its character: the console puts the character
+// of an Alt-number entry, composed in its own code page, on the release of
+// Alt, and that release must still end the entry. A release's character is
+// not used, so one that CP852 lacks becomes 0.
 bool ToInputEvent(const INPUT_RECORD& record, InputEvent& event) {
   event = InputEvent{};
   if (record.EventType != KEY_EVENT) {
@@ -61,12 +65,14 @@ bool ToInputEvent(const INPUT_RECORD& record, InputEvent& event) {
     return true;
   }
   const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  const bool down = key.bKeyDown != 0;
   std::uint8_t character = 0;
   if (key.uChar.UnicodeChar != 0 && !UnicodeToCp852(key.uChar.UnicodeChar, character)) {
-    return false;
+    if (down) return false;
+    character = 0;
   }
   event.kind = InputEvent::Kind::Key;
-  event.keyDown = key.bKeyDown != 0;
+  event.keyDown = down;
   event.repeatCount = key.wRepeatCount;
   event.scanCode = static_cast<std::uint8_t>(key.wVirtualScanCode);
   event.character = character;
@@ -188,6 +194,9 @@ bool ConsoleTextStream::WriteStandardOutput(const std::uint8_t* bytes, std::size
 
 // Characters that code page 852 lacks are dropped; a read that yields only
 // such characters reads on, since no bytes would mean the end of the data.
+// So does a read that returns no characters at all: the console ends a
+// pending read that way when Ctrl-C is pressed, and the console's data has
+// no end.
 bool ConsoleTextStream::ReadStandardInput(std::uint8_t* bytes, std::size_t size,
                                           std::size_t* got) {
   *got = 0;
@@ -196,7 +205,6 @@ bool ConsoleTextStream::ReadStandardInput(std::uint8_t* bytes, std::size_t size,
     DWORD read = 0;
     const auto asked = static_cast<DWORD>(std::min(size, kChunk));
     if (!ReadConsoleW(input_, text, asked, &read, nullptr)) return false;
-    if (read == 0) return true;
     for (DWORD i = 0; i < read; ++i) {
       std::uint8_t byte;
       if (UnicodeToCp852(text[i], byte)) bytes[(*got)++] = byte;
