@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ using testing_support::ScratchDir;
 const std::string kResult = "2\r\n2 1 \r\n7\r\n";
 
 // Whether the process is stopped (its state in /proc is T).
+// Gone: ended and reaped by its shell.
+bool Ended(const std::string& pid) { return kill(std::stoi(pid), 0) != 0; }
+
 bool Stopped(const std::string& pid) {
   const std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
   const std::size_t end = stat.rfind(')');
@@ -62,12 +66,16 @@ class ProgramUnderShell : public testing::Test {
     tmux_->SendKeys({"-l", line});
     tmux_->SendKeys({"Enter"});
   }
-  // Writes the terminal's modes as the shell gives them to its commands
-  // into `name`, and waits for it.
-  void SaveModes(const std::string& name) const {
-    Run("stty -g > " + name);
+  // Runs `command` at the prompt with its output into the file `name`, and
+  // waits for it: the file is written aside and moved into place whole, and
+  // an older one of that name (from an earlier shell) is gone first.
+  void SaveOutput(const std::string& command, const std::string& name) const {
+    std::remove(dir_.Path(name).c_str());
+    Run(command + " > " + name + ".part && mv " + name + ".part " + name);
     ASSERT_TRUE(WaitUntil([&] { return dir_.Size(name) > 0; }, 10000)) << name;
   }
+  // The terminal's modes as the shell gives them to its commands, into `name`.
+  void SaveModes(const std::string& name) const { SaveOutput("stty -g", name); }
   std::string ProgramPid() const {
     std::string pid;
     WaitUntil([&] {
@@ -154,8 +162,10 @@ TEST_F(ProgramUnderShell, CtrlZIsAKeyAndStopsFromOutsideGiveTheTerminalBack) {
     }
     EXPECT_EQ(Rows()[0], std::string(31, ' ') + "Porlanka -- kiírás");
     tmux_->SendKeys({"C-z"});
-    Run("echo $? > exit-code");
-    ASSERT_TRUE(WaitUntil([&] { return dir_.Size("exit-code") > 0; }, 10000));
+    // What is typed before the program has ended is its input, dropped at
+    // its end: the shell's next command waits for that.
+    ASSERT_TRUE(WaitUntil([&] { return Ended(pid); }, 10000));
+    SaveOutput("echo $?", "exit-code");
     EXPECT_EQ(dir_.Read("exit-code"), "0\n");
     SaveModes("after");
     EXPECT_EQ(dir_.Read("after"), dir_.Read("before"));
@@ -191,8 +201,8 @@ TEST_F(ProgramUnderShell, LineHalfTypedInTheTerminalsLineModeIsKeptOverAStop) {
   EXPECT_EQ(Rows()[6], "3 4");
   EXPECT_EQ(Rows()[8], "  2.:   3|  4");
   tmux_->SendKeys({"-l", "xeredm.txt\ry"});
-  Run("echo $? > exit-code");
-  ASSERT_TRUE(WaitUntil([&] { return dir_.Size("exit-code") > 0; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return Ended(pid); }, 10000));
+  SaveOutput("echo $?", "exit-code");
   EXPECT_EQ(dir_.Read("exit-code"), "0\n");
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }

@@ -17,6 +17,7 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/vt_emulator.h"
 
 namespace test_support {
 
@@ -101,11 +102,26 @@ class ProgramRun : public testing::Test {
   std::unique_ptr<TmuxSession> session_;
 };
 
-// The program on a terminal that the test plays, in a folder of its own.
+// The program on a terminal that the test plays, in a folder of its own;
+// `before` runs in the shell first, `redirection` follows the program.
 class ProgramOnTerminal : public testing::Test {
  protected:
-  void Start(PtySession& pty) const {
-    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
+  void Start(PtySession& pty, const std::string& before = "",
+             const std::string& redirection = "") const {
+    pty.Start({"/bin/sh", "-c",
+               "cd '" + dir_.path() + "' && " + before + "exec '" + kProgram + "'" + redirection});
+  }
+  // The terminal's rows after all the program wrote, trailing blanks dropped.
+  static std::vector<std::string> ScreenRows(PtySession& pty) {
+    VtEmulator screen(80, 25);
+    screen.Feed(pty.Output());
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+      std::string shown = screen.RowText(row);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      rows.push_back(shown);
+    }
+    return rows;
   }
   testing_support::ScratchDir dir_;
 };

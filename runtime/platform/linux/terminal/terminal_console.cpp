@@ -14,6 +14,7 @@
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/job_control.h"
 #include "runtime/platform/linux/terminal/teletype.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/linux/terminal/window_size.h"
@@ -158,16 +159,18 @@ void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribut
   model_.Fill(area, PaletteCell(ch, attribute));
 }
 
-// Whole rows of the terminal scroll by its own scroll; a narrower area, or
-// one that reaches beyond the terminal, moves in the model and is drawn again
-// from it, so cells beside it never change.
+// Whole rows of the terminal scroll by its own scroll; a narrower area, one
+// that reaches beyond the terminal, or any area while the terminal shows a
+// part of the model away from its top-left, moves in the model and is drawn
+// again from it, so cells beside it never change.
 void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
   NoticeResize();
   area = model_.Clip(area);
   if (area.left > area.right || area.top > area.bottom) return;
   const Cell blank = PaletteCell(' ', attribute);
   const Point size = model_.Size();
-  if (area.left == 1 && area.right == size.col && area.bottom <= size.row) {
+  const bool viewAtTopLeft = model_.Origin() == Point{0, 0};
+  if (viewAtTopLeft && area.left == 1 && area.right == size.col && area.bottom <= size.row) {
     renderer_.ScrollWholeRowsUp(area.top, area.bottom, blank);
   } else {
     model_.ScrollWantedUp(area, blank);
@@ -361,12 +364,12 @@ bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       default:
         if (byte < 0x20 || byte == 0x7F) break;  // other controls show nothing
         if (cursor.BeforeCharacter()) ScrollWholeScreen(blank);
-        model_.Write(cursor.At(), &byte, 1, blank);
+        model_.Write(model_.ToModel(cursor.At()), &byte, 1, blank);
         cursor.Advance();
         break;
     }
   }
-  model_.SetCursor(cursor.Shown());
+  model_.SetCursor(model_.ToModel(cursor.Shown()));
   Flush();
   return true;
 }
@@ -428,7 +431,9 @@ void TerminalConsole::LeaveDataLineMode() {
   if (echoedAhead) {
     DrawEverythingAgain();
   } else {
-    ResynchroniseCursor();
+    const Point onTerminal = ReportedCursor(model_.ShownCursor());
+    model_.SetCursor(model_.ToModel(onTerminal));
+    renderer_.CursorIsAt(onTerminal);
   }
 }
 
@@ -499,8 +504,9 @@ void TerminalConsole::AwaitProbeReplies() {
 
 // The terminal echoed the line itself: the model takes the echoed text in
 // the default colours as shown, and forgets what it thought was shown right
-// of it (an erased echo may have left blanks there), so that it is drawn again.
-void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
+// of it (an erased echo may have left blanks there), so that it is drawn
+// again. Returns where the echo left the terminal's cursor.
+Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const int width = model_.Size().col;
   const Cell blank = DefaultCell(' ');
@@ -511,13 +517,13 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   auto put = [&](Cell cell) {
     if (cursor.BeforeCharacter()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
     const Point at = cursor.At();
-    model_.Wanted(at.col, at.row) = cell;
+    model_.Viewed(at.col, at.row) = cell;
     model_.Shown(at.col, at.row) = cell;
     cursor.Advance();
   };
   std::size_t i = 0;
   while (i < size) {
-    const Utf8 utf8 = DecodeUtf8(bytes + i, size - i);
+    const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
     i += utf8.length;
     if (utf8.status != Utf8::Status::Complete) continue;
     const char32_t character = utf8.value;
@@ -535,15 +541,18 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
     }
   }
   forgetRightOfCursor();
-  model_.SetCursor(cursor.Shown());
+  const Point end = cursor.Shown();
+  model_.SetCursor(model_.ToModel(end));
   // Characters the model cannot follow (wide ones) may have moved the
   // terminal's cursor elsewhere: the next move places it afresh.
   renderer_.ForgetTerminalState();
+  return end;
 }
 
 // Asks the terminal where its cursor is, for the cases the echo did not
-// tell (tabs, control characters, wide characters); a bounded wait.
-void TerminalConsole::ResynchroniseCursor() {
+// tell (tabs, control characters, wide characters); a bounded wait, after
+// which `guess` stands.
+Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
   decoder_.ExpectCursorReport();
@@ -555,10 +564,7 @@ void TerminalConsole::ResynchroniseCursor() {
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
   }
-  if (cursorReported_) {
-    model_.SetCursor(cursorReport_);
-    renderer_.CursorIsAt(model_.Cursor());
-  }
+  return cursorReported_ ? cursorReport_ : guess;
 }
 
 std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size,
@@ -571,7 +577,7 @@ std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size
   std::size_t produced = 0;
   std::size_t i = 0;
   while (i < total) {
-    const Utf8 utf8 = DecodeUtf8(work + i, total - i);
+    const Utf8 utf8 = DecodeTerminalText(work + i, total - i);
     if (utf8.status == Utf8::Status::Partial) {
       lineCarrySize_ = total - i;
       std::memcpy(lineCarry_, work + i, lineCarrySize_);

@@ -82,8 +82,8 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool IsInterrupt(const InputEvent& event, int& signal) const;
   void ScrollWholeScreen(Cell blank);
   void AwaitProbeReplies();
-  void FollowEcho(const std::uint8_t* bytes, std::size_t size);
-  void ResynchroniseCursor();
+  Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
+  Point ReportedCursor(Point guess);
   std::size_t ToCp852(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out);
 
   int input_;
