@@ -67,13 +67,13 @@ void Renderer::DrawChanges() {
 // erase of the screen.
 bool Renderer::EraseScreen() {
   const Point size = model_.Size();
-  const Cell& blank = model_.Wanted(1, 1);
+  const Cell& blank = model_.Viewed(1, 1);
   if (!IsBlank(blank) || !CanErase(blank)) return false;
   int changedRows = 0;
   for (int row = 1; row <= size.row; ++row) {
     bool changed = false;
     for (int col = 1; col <= size.col; ++col) {
-      if (!SameBlank(model_.Wanted(col, row), blank)) return false;
+      if (!SameBlank(model_.Viewed(col, row), blank)) return false;
       changed = changed || model_.Changed(col, row);
     }
     if (changed) ++changedRows;
@@ -82,7 +82,7 @@ bool Renderer::EraseScreen() {
   SetPen(blank);
   out_.Append("\x1b[2J");  // ED 2: the whole screen; the cursor stays
   for (int row = 1; row <= size.row; ++row) {
-    for (int col = 1; col <= size.col; ++col) model_.Shown(col, row) = model_.Wanted(col, row);
+    for (int col = 1; col <= size.col; ++col) model_.Shown(col, row) = model_.Viewed(col, row);
   }
   return true;
 }
