@@ -192,6 +192,25 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     screen.ExpectShowsModel();
   }
   {
+    // A terminal smaller than the model shows it through a view (here its
+    // columns 11..20, rows 2..3, where the cursor is): what decides is what
+    // the terminal shows, not the model's top-left.
+    Screen screen({20, 3});
+    screen.model->Resize({10, 2});
+    screen.terminal = VtEmulator(10, 2);
+    screen.terminal.Fill(kUntouched);
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
+    screen.Write(2, 1, "x", 0x70);  // outside the view
+    screen.model->SetCursor({20, 3});
+    EXPECT_NE(screen.Flush().find("\x1b[2J"), std::string::npos);
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x1F));
+    screen.Write(15, 3, "y", 0x1F);  // in the view
+    EXPECT_EQ(screen.Flush().find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(screen.terminal.RowText(1), std::string(10, ' '));
+    EXPECT_EQ(screen.terminal.RowText(2), "    y     ");
+    EXPECT_EQ(screen.terminal.At(1, 1).background, 44);
+  }
+  {
     // A window short of the whole screen: each of its rows erased, the
     // cells the console never had left alone.
     Screen screen({20, 3});
