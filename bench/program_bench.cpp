@@ -12,23 +12,27 @@
 //   program_bench [run] [memory] [prompt]      (all three by default)
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
 namespace {
+
+using bench::Folder;
+using bench::Median;
+using bench::NowMs;
+using bench::ReadWholeFile;
+using bench::Verdict;
 
 const char* const kProgram = PORLANKA_BINARY;
 const char* const kMinimalRun = MINIMAL_RUN;
@@ -41,49 +45,8 @@ constexpr double kPauseMs = 100;      // the reading page's pause before its pro
 constexpr int kRuns = 15;
 constexpr int kPrompts = 31;
 
-const char kExample[] = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
 const char kKeys[] = "adat.txt\n\neredm.txt\n\n";  // name, key, name, key
-const char kResult[] = "2\r\n2 1 \r\n7\r\n";
 const char kPrompt[] = "Adatf\xC3\xA1jl-n\xC3\xA9v:";  // as the terminal gets it, in UTF-8
-
-double NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// A folder of its own with the example data file.
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/porlanka-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    std::ofstream(Path("adat.txt"), std::ios::binary) << kExample;
-  }
-  ~Folder() {
-    for (const char* name : {"adat.txt", "eredm.txt", "transcript.txt"}) unlink(Path(name).c_str());
-    rmdir(path_.c_str());
-  }
-  std::string Path(const char* name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Ended {
   double ms = 0;      // from the fork to the end
@@ -123,7 +86,9 @@ Ended RunPiped(const char* path, const Folder& folder) {
   return ended;
 }
 
-bool WroteTheResult(const Folder& folder) { return ReadWholeFile(folder.Path("eredm.txt")) == kResult; }
+bool WroteTheResult(const Folder& folder) {
+  return ReadWholeFile(folder.Path("eredm.txt")) == bench::kResult;
+}
 
 void MeasureRun(const Folder& folder) {
   RunPiped(kProgram, folder);  // warm the caches for both
@@ -165,26 +130,10 @@ void MeasureMemory(const Folder& folder) {
 // and all its standard handles; the time until the prompt has reached the
 // terminal, or a negative number when it does not come within 5 s.
 double TimeToPrompt(const char* path, const Folder& folder) {
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
   const double start = NowMs();
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    close(master);
-    close(slave);
-    if (chdir(folder.path().c_str()) != 0) _exit(127);
-    execl(path, path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(slave);
+  int master = -1;
+  const pid_t child = bench::StartOnTerminal(path, folder, master);
+  if (child < 0) return -1;
   std::string written;
   double seen = -1;
   while (NowMs() - start < 5000) {

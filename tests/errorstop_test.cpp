@@ -3,7 +3,6 @@
 // shows is in linux/ and windows/.)
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "runtime/backtrace.h"
@@ -11,6 +10,7 @@
 
 namespace {
 
+using testing_support::AfterAddress;
 using testing_support::LineOf;
 using testing_support::RunWithPipes;
 using testing_support::SplitCrLf;
@@ -18,8 +18,6 @@ using testing_support::SplitCrLf;
 const std::string kStopProgram = std::string(TEST_PROGRAMS_DIR) + "/stop_program" TEST_EXECUTABLE_SUFFIX;
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
 const std::string kStopSource = std::string(TEST_SOURCE_DIR) + "/programs/stop_program.cpp";
-
-std::string LinePattern(const std::string& rest) { return R"(  \$[0-9A-F]{8})" + rest; }
 
 std::string Routine(const std::string& name, int line, const std::string& file) {
   return "  " + name + ",  line " + std::to_string(line) + " of " + file;
@@ -31,19 +29,15 @@ TEST(ErrorStop, RangeCheckInTheSolverShowsItsCallersUpToTheStartUpCode) {
   const auto lines = SplitCrLf(result.output);
   ASSERT_EQ(lines.size(), 7u) << result.output;
 
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Runtime error 201 at \$[0-9A-F]{8})")))
-      << lines[0];
+  EXPECT_EQ(AfterAddress(lines[0], "Runtime error 201 at "), "") << lines[0];
   const int check = LineOf(kProgramSource, "while (I > 0 && E(X, I) > 0)");
   const int callOfOsszegyujt = LineOf(kProgramSource, "Osszegyujt(E, H, N, TK, Db, ZSTK, Ertek);");
   const int callOfPorlanka = LineOf(kStopSource, "Porlanka(-1, 1, items");
   EXPECT_EQ(lines[1], "  $" + lines[0].substr(22, 8) + Routine("OSSZEGYUJT", check, "Porlanka_V2_DP"));
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex(LinePattern(
-                  Routine("PORLANKA", callOfOsszegyujt, "Porlanka_V2_DP")))))
-      << lines[2];
-  EXPECT_TRUE(std::regex_match(lines[3], std::regex(LinePattern(
-                  Routine("main", callOfPorlanka, "../tests/programs/stop_program")))))
-      << lines[3];
-  EXPECT_TRUE(std::regex_match(lines[4], std::regex(LinePattern("")))) << lines[4];
+  EXPECT_EQ(AfterAddress(lines[2], "  "), Routine("PORLANKA", callOfOsszegyujt, "Porlanka_V2_DP"));
+  EXPECT_EQ(AfterAddress(lines[3], "  "),
+            Routine("main", callOfPorlanka, "../tests/programs/stop_program"));
+  EXPECT_EQ(AfterAddress(lines[4], "  "), "") << lines[4];
   EXPECT_EQ(lines[5], "");
   EXPECT_EQ(lines[6], "");
 }
@@ -76,7 +70,7 @@ TEST(ErrorStop, ProcessorFaultsBecomeErrorStops) {
     EXPECT_EQ(lines[0].substr(0, 18), "Runtime error " + std::to_string(fault.number) + " ");
     EXPECT_NE(lines[1].find(std::string("  ") + fault.routine + ",  line "), std::string::npos)
         << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(LinePattern("  .*")))) << lines[2];
+    EXPECT_TRUE(AfterAddress(lines[2], "  ").value_or("").starts_with("  ")) << lines[2];
     EXPECT_EQ(lines[lines.size() - 2], "");
   }
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@ using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
+using testing_support::AfterAddress;
 using testing_support::LineOf;
 using testing_support::ScratchDir;
 
@@ -73,17 +73,15 @@ TEST_F(ProgramFaults, FullDiskStopsWith101AtTheFirstLineEnd) {
       << testing::PrintToString(Rows());
   EXPECT_EQ(ExitCode(), 101);
   const auto message = MessageRows();
-  std::smatch first;
-  ASSERT_TRUE(std::regex_match(message[0], first, std::regex(R"(Runtime error 101 at \$([0-9A-F]{8}))")))
-      << message[0];
+  ASSERT_EQ(AfterAddress(message[0], "Runtime error 101 at "), "") << message[0];
   const int checkLine = LineOf(kProgramSource, "rt::EndLine(F);") + 1;
-  EXPECT_EQ(message[1], "  $" + first[1].str() + "  KIIRAS,  line " + std::to_string(checkLine) +
+  EXPECT_EQ(message[1], "  $" + message[0].substr(22, 8) + "  KIIRAS,  line " + std::to_string(checkLine) +
                             " of Porlanka_V2_DP");
   EXPECT_TRUE(message[2].ends_with("  main,  line " +
                                    std::to_string(LineOf(kProgramSource, "  Kiiras();")) +
                                    " of Porlanka_V2_DP"))
       << message[2];
-  EXPECT_TRUE(std::regex_match(message[3], std::regex(R"(  \$[0-9A-F]{8})"))) << message[3];
+  EXPECT_EQ(AfterAddress(message[3], "  "), "") << message[3];
   // Nothing after the failed line end ran: no row of the result on the page.
   for (const auto& row : Rows()) EXPECT_EQ(row.find("Db:"), std::string::npos);
 }

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "bench/page_least.h"
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
 #include "tests/support/program_run.h"
@@ -19,9 +19,11 @@
 namespace {
 
 using test_support::kExample;
+using test_support::TmuxSession;
 using test_support::ProgramRun;
 using test_support::ReadWholeFile;
 using test_support::WaitUntil;
+using testing_support::AfterAddress;
 using testing_support::LineOf;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
@@ -74,6 +76,66 @@ TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
   for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
 }
 
+// The cells with their colours and the cursor, as tmux has them.
+struct Shown {
+  std::vector<std::vector<TmuxSession::Cell>> cells;
+  std::string cursor;
+};
+
+Shown ShownBy(const TmuxSession& tmux) {
+  return {tmux.StyledScreen(), tmux.Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"})};
+}
+
+void ExpectSameCells(const Shown& least, const Shown& program) {
+  EXPECT_EQ(least.cursor, program.cursor);
+  for (std::size_t row = 0; row < program.cells.size(); ++row) {
+    for (std::size_t col = 0; col < program.cells[row].size(); ++col) {
+      const auto& want = program.cells[row][col];
+      const auto& got = least.cells[row][col];
+      ASSERT_TRUE(got.glyph == want.glyph && got.foreground == want.foreground &&
+                  got.background == want.background && got.captured == want.captured)
+          << "row " << row + 1 << " col " << col + 1 << ": " << got.glyph << " " << got.foreground
+          << "/" << got.background << " against the program's " << want.glyph << " "
+          << want.foreground << "/" << want.background;
+    }
+  }
+}
+
+// The benchmark's least bytes for both pages of the example run, played in
+// a terminal of their own, show the same cells, colours and cursor as the
+// program does: what the benchmark measures the program against is the page.
+TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
+  WriteFile("adat.txt", kExample);
+  const bench::Page reading = bench::ReadingPage();
+  WriteFile("least1", bench::LeastBytes(reading));
+  WriteFile("least2", bench::LeastBytes(bench::ResultPage(), &reading));
+  auto cursorAt = [](const TmuxSession& tmux, const std::string& at) {
+    return WaitUntil(
+        [&] { return tmux.Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"}) == at + "\n"; },
+        10000);
+  };
+
+  Start();
+  ReadData("adat.txt", "  3.:   4|  5");
+  ASSERT_TRUE(cursorAt(*session_, "0,0"));  // the key wait before the result page
+  const Shown page1 = ShownBy(*session_);
+  WriteResult("eredm.txt");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  ASSERT_TRUE(cursorAt(*session_, "0,6"));
+  const Shown page2 = ShownBy(*session_);
+
+  const TmuxSession least(80, 25,
+                          "cd '" + dir_ + "' && stty raw -echo && cat least1 && head -c 1 >/dev/null && "
+                          "cat least2; exec sleep 600");
+  ASSERT_TRUE(least.WaitForText("  3.:   4|  5"));
+  ASSERT_TRUE(cursorAt(least, "0,0"));
+  ExpectSameCells(ShownBy(least), page1);
+  least.SendKeys({"x"});
+  ASSERT_TRUE(least.WaitForText("Maximális érték:7"));
+  ASSERT_TRUE(cursorAt(least, "0,6"));
+  ExpectSameCells(ShownBy(least), page2);
+}
+
 TEST_F(ProgramRun, WrongNameAsksAgainWithoutAMessage) {
   WriteFile("adat.txt", kExample);
   Start();
@@ -123,12 +185,24 @@ TEST_F(ProgramRun, DataFilesAreReadByTheNumberRules) {
   }
 }
 
+// The message, and what the shell writes after the end, show in the
+// terminal's own colours, not the page's.
 TEST_F(ProgramRun, MalformedNumberStopsWith106) {
   WriteFile("adat.txt", "2 5\n12abc 3\n");
-  Start();
+  Start(80, 25, "; code=$?; printf Shell; (exit $code)");
   ReadData("adat.txt", "Runtime error 106 at $");
   EXPECT_EQ(ExitCode(), 106);
-  EXPECT_EQ(Rows()[2], "N:2, H:5");
+  ASSERT_TRUE(session_->WaitForText("Shell"));
+  const auto rows = Rows();
+  EXPECT_EQ(rows[2], "N:2, H:5");
+  const auto cells = session_->StyledScreen();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].rfind("Runtime error", 0) != 0 && rows[row].rfind("Shell", 0) != 0) continue;
+    for (std::size_t col = 0; col < 5; ++col) {
+      EXPECT_EQ(cells[row][col].foreground, -1) << rows[row];
+      EXPECT_EQ(cells[row][col].background, -1) << rows[row];
+    }
+  }
 }
 
 TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
@@ -149,7 +223,7 @@ TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
   EXPECT_TRUE(message[2].ends_with(
       "  main,  line " + std::to_string(LineOf(kProgramSource, "  Beolvasas();")) + " of Porlanka_V2_DP"))
       << message[2];
-  EXPECT_TRUE(std::regex_match(message[3], std::regex(R"(  \$[0-9A-F]{8})"))) << message[3];
+  EXPECT_EQ(AfterAddress(message[3], "  "), "") << message[3];
 }
 
 TEST_F(ProgramRun, NegativeCapacityStopsInTheSolver) {

@@ -76,9 +76,21 @@ TEST(TerminalPty, KittyKeysWithReleasesLoneModifiersAndAltNumberEntry) {
   EXPECT_NE(pty.Output().find(kPop, pty.Output().find(kPush)), std::string::npos);
 }
 
+// The last SGR sequence (CSI ... m) in `output`.
+std::string LastSgr(const std::string& output) {
+  std::string last;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    const std::size_t final = output.find_first_not_of("0123456789;", at + 2);
+    if (final != std::string::npos && output[final] == 'm') last = output.substr(at, final - at + 1);
+  }
+  return last;
+}
+
 // Normal end, error stop, SIGTERM, Ctrl-C under the kitty protocol (which
 // the console turns into SIGINT) and Ctrl-C in legacy mode (the kernel's):
-// each time the terminal's modes are as before and the flags are popped.
+// each time the terminal's modes are as before, the flags are popped and
+// the colours are the terminal's own.
 TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
   const struct {
     const char* way;
@@ -127,6 +139,8 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
       EXPECT_NE(output.find(kPop, output.find(kPush)), std::string::npos);
     }
     EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos);  // never the alternate screen
+    // The page colours stay set while it runs; the last colours set are the terminal's own.
+    EXPECT_EQ(LastSgr(output), "\x1b[0m");
   }
 }
 

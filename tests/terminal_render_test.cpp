@@ -119,7 +119,7 @@ TEST(TerminalRender, ColoursInPcOrderBecomeAnsiCodes) {
   for (const auto& c : cases) {
     Screen screen({10, 3});
     screen.Write(3, 2, "A", c.attribute);
-    EXPECT_EQ(screen.Flush(), std::string("\x1b[2;3H") + c.sgr + "A\x1b[H\x1b[0m")
+    EXPECT_EQ(screen.Flush(), std::string("\x1b[2;3H") + c.sgr + "A\x1b[H")
         << int{c.attribute};
   }
 }
@@ -130,20 +130,22 @@ TEST(TerminalRender, CellsShowCp852AsUtf8AndControlBytesAsPcGlyphs) {
   screen.Write(8, 1, std::string(1, '\0'), 0x07);
   screen.model->SetCursor({10, 1});
   EXPECT_EQ(screen.Flush(),
-            "\x1b[H\x1b[0;37;40m\u263A\u25BA\u25C4\u2302\u00E1\u2500\u25A0 \x1b[C\x1b[0m");
+            "\x1b[H\x1b[0;37;40m\u263A\u25BA\u25C4\u2302\u00E1\u2500\u25A0 \x1b[C");
 }
 
+// The colours stay set from one operation to the next: they change only
+// where the cells need it, and go back to the terminal's own on demand.
 TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
   Screen screen({20, 3});
   screen.Write(1, 1, "Hello", 0x70);
   screen.Write(6, 1, "!", 0x74);
   screen.model->SetCursor({7, 1});
-  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47mHello\x1b[31m!\x1b[0m");
+  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47mHello\x1b[31m!");
   EXPECT_EQ(screen.Flush(), "");
 
   // 'e' becomes 'a', the 'l' written again is no change.
   screen.Write(2, 1, "al", 0x70);
-  EXPECT_EQ(screen.Flush(), "\x1b[5D\x1b[30;47ma\x1b[4C\x1b[0m");
+  EXPECT_EQ(screen.Flush(), "\x1b[5D\x1b[30ma\x1b[4C");
   // Going back over a few unchanged cells in the current colours writes
   // them again rather than moving; a blank needs only its background.
   screen.Write(7, 1, "x", 0x74);
@@ -151,19 +153,69 @@ TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
   screen.Write(9, 1, "y", 0x74);
   screen.Write(1, 2, "abc", 0x74);
   screen.model->SetCursor({4, 2});
-  EXPECT_EQ(screen.Flush(), "\x1b[31;47mx y\r\nabc\x1b[0m");
+  EXPECT_EQ(screen.Flush(), "\x1b[31mx y\r\nabc");
   screen.Write(3, 2, "C", 0x74);
   screen.Write(10, 2, "!", 0x74);
   screen.model->SetCursor({12, 2});
-  EXPECT_EQ(screen.Flush(), "\x1b[D\x1b[31;47mC\x1b[6C!\x1b[C\x1b[0m");
+  EXPECT_EQ(screen.Flush(), "\x1b[DC\x1b[6C!\x1b[C");
+  screen.ExpectShowsModel();
+
+  screen.renderer.UseDefaultColours();
+  EXPECT_EQ(screen.Output(), "\x1b[0m");
+  screen.renderer.UseDefaultColours();
+  EXPECT_EQ(screen.Output(), "");
+  screen.Write(13, 2, "?", 0x74);
+  screen.model->SetCursor({14, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[C\x1b[31;47m?");
+  // The restore (others) reset the colours: the next page cell sets them again.
+  screen.terminal.Feed("\x1b[0m");
+  screen.renderer.ColoursAreDefault();
+  screen.Write(14, 2, "!", 0x74);
+  screen.model->SetCursor({15, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[31;47m!");
   screen.ExpectShowsModel();
 }
 
 TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
   {
+    // The whole screen blank (a window that is the whole screen, cleared):
+    // one erase of the screen; then only what differs from it.
     Screen screen({20, 3});
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
-    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[K\n\x1b[K\n\x1b[K\x1b[H\x1b[0m");
+    EXPECT_EQ(screen.Flush(), "\x1b[0;30;47m\x1b[2J\x1b[H");
+    screen.ExpectShowsModel();
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
+    screen.Write(2, 2, "x", 0x70);
+    EXPECT_EQ(screen.Flush(), "\r\n\x1b[Cx\x1b[H");
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x1F));
+    EXPECT_EQ(screen.Flush(), "\x1b[97;44m\x1b[2J");
+    screen.ExpectShowsModel();
+  }
+  {
+    // A terminal smaller than the model shows it through a view (here its
+    // columns 11..20, rows 2..3, where the cursor is): what decides is what
+    // the terminal shows, not the model's top-left.
+    Screen screen({20, 3});
+    screen.model->Resize({10, 2});
+    screen.terminal = VtEmulator(10, 2);
+    screen.terminal.Fill(kUntouched);
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
+    screen.Write(2, 1, "x", 0x70);  // outside the view
+    screen.model->SetCursor({20, 3});
+    EXPECT_NE(screen.Flush().find("\x1b[2J"), std::string::npos);
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x1F));
+    screen.Write(15, 3, "y", 0x1F);  // in the view
+    EXPECT_EQ(screen.Flush().find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(screen.terminal.RowText(1), std::string(10, ' '));
+    EXPECT_EQ(screen.terminal.RowText(2), "    y     ");
+    EXPECT_EQ(screen.terminal.At(1, 1).background, 44);
+  }
+  {
+    // A window short of the whole screen: each of its rows erased, the
+    // cells the console never had left alone.
+    Screen screen({20, 3});
+    screen.model->Fill({1, 1, 20, 2}, PaletteCell(' ', 0x70));
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[K\n\x1b[K\x1b[H");
     screen.ExpectShowsModel();
   }
   {
@@ -171,7 +223,7 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     Screen screen({20, 2});
     screen.model->Fill({1, 1, 15, 1}, PaletteCell(' ', 0x70));
     screen.model->Fill({1, 2, 3, 2}, PaletteCell(' ', 0x70));
-    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[15X\n   \x1b[H\x1b[0m");
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[15X\n   \x1b[H");
     screen.ExpectShowsModel();
   }
   {
@@ -180,6 +232,10 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     screen.model->Fill({1, 1, 12, 1}, PaletteCell(' ', 0x70));
     screen.model->Fill({1, 2, 12, 2}, DefaultCell(' '));
     EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m            \x1b[2H\x1b[0m\x1b[K\x1b[H");
+    screen.ExpectShowsModel();
+    // Nor the whole screen in colour by one erase.
+    screen.model->Fill({1, 1, 12, 2}, PaletteCell(' ', 0x70));
+    EXPECT_EQ(screen.Flush(), "\n\x1b[30;47m            \x1b[H");
     screen.ExpectShowsModel();
   }
 }
@@ -207,13 +263,13 @@ TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
   screen.Flush();
   // The whole screen: LF on the bottom row, the top row into the scrollback.
   screen.renderer.ScrollWholeRowsUp(1, 5, PaletteCell(' ', 0x70));
-  EXPECT_EQ(screen.Output(), "\x1b[5H\x1b[30;47m\n");
-  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0m");
+  EXPECT_EQ(screen.Output(), "\x1b[5H\n");
+  EXPECT_EQ(screen.Flush(), "\x1b[H");
   EXPECT_EQ(screen.terminal.RowsScrolledOff(), 1);
   screen.ExpectShowsModel();
   // Rows 2..4 only: a scroll region, set back at once.
   screen.renderer.ScrollWholeRowsUp(2, 4, PaletteCell(' ', 0x70));
-  EXPECT_EQ(screen.Output(), "\x1b[2;4r\x1b[4H\x1b[30;47m\n\x1b[r");
+  EXPECT_EQ(screen.Output(), "\x1b[2;4r\x1b[4H\n\x1b[r");
   screen.Flush();
   screen.ExpectShowsModel();
   EXPECT_EQ(screen.terminal.RowText(2), "row 4~~~~~~~~~~~~~~~");
@@ -296,7 +352,7 @@ TEST(TerminalRender, RandomOperationsShowTheModelAndTouchNothingElse) {
           const int left = upTo(size.col), top = upTo(size.row);
           const Rect area{left, top, std::min(size.col, left + upTo(10)),
                           std::min(size.row, top + upTo(4))};
-          switch (upTo(6)) {
+          switch (upTo(7)) {
             case 1:
             case 2: {
               std::string text;
@@ -322,6 +378,9 @@ TEST(TerminalRender, RandomOperationsShowTheModelAndTouchNothingElse) {
             case 6:
               screen.model->Write({left, top}, reinterpret_cast<const std::uint8_t*>("ab c"), 4,
                                   DefaultCell(0));
+              break;
+            case 7:  // a clear of a window that is the whole screen
+              screen.model->Fill({1, 1, size.col, size.row}, PaletteCell(' ', attribute));
               break;
           }
           screen.model->SetCursor({upTo(size.col), upTo(size.row)});

@@ -76,7 +76,9 @@ class Console {
   virtual void SetCursor(Point at) = 0;
 
   // Ends one operation of the layer: whatever the console buffers goes out,
-  // and the console stands in its own colour at its cursor.
+  // and the console stands at its cursor; in its own colour wherever text
+  // of others may follow (a terminal keeps the page colours set between
+  // the layer's own operations).
   virtual void Flush() = 0;
 
   // --- Input ----------------------------------------------------------------

@@ -14,6 +14,20 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+std::optional<std::string> AfterAddress(const std::string& text, const std::string& prefix) {
+  constexpr std::size_t kDigits = 8;
+  const std::size_t start = prefix.size() + 1;
+  if (text.compare(0, prefix.size(), prefix) != 0 || text.size() < start + kDigits ||
+      text[prefix.size()] != '$') {
+    return std::nullopt;
+  }
+  for (std::size_t i = start; i < start + kDigits; ++i) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+  }
+  return text.substr(start + kDigits);
+}
+
 int LineOf(const std::string& file, const std::string& needle) {
   std::ifstream in(file);
   std::string line;

@@ -1,6 +1,7 @@
 // Runs a program as a child process and collects what it writes and how it ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ ChildResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::
 
 // Splits on CR LF (the message's line end); a trailing empty piece is kept.
 std::vector<std::string> SplitCrLf(const std::string& text);
+
+// What follows "$" and eight upper-case hex digits (a shown address) in
+// `text` after `prefix`; nothing when `text` does not go so.
+std::optional<std::string> AfterAddress(const std::string& text, const std::string& prefix);
 
 // The 1-based number of the first line of `file` that contains `needle`, or 0.
 int LineOf(const std::string& file, const std::string& needle);

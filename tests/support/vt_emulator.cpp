@@ -156,6 +156,12 @@ void VtEmulator::Control(char final, const std::vector<int>& params, char marker
       if (params[0] != 0) unknown_.emplace_back(whole);
       for (int col = col_; col <= cols_; ++col) Erase(col, row_);
       break;
+    case 'J':  // ED 2 only: the whole screen; the cursor stays
+      if (params[0] != 2) unknown_.emplace_back(whole);
+      for (int row = 1; row <= rows_; ++row) {
+        for (int col = 1; col <= cols_; ++col) Erase(col, row);
+      }
+      break;
     case 'X':
       for (int col = col_; col < col_ + param(0, 1) && col <= cols_; ++col) Erase(col, row_);
       break;

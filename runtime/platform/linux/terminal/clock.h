@@ -1,16 +1,34 @@
-// The monotonic clock in milliseconds, for the console's waits.
+// The monotonic clock, for the console's waits: milliseconds for the short
+// waits on the terminal, nanoseconds for the pauses, which end on time.
 #pragma once
 
+#include <errno.h>
 #include <time.h>
 
 #include <cstdint>
 
 namespace platform::terminal {
 
-inline std::int64_t NowMs() {
+constexpr std::int64_t kNsPerMs = 1000000;
+constexpr std::int64_t kNsPerSecond = 1000000000;
+
+inline std::int64_t NowNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+inline std::int64_t NowMs() { return NowNs() / kNsPerMs; }
+
+inline timespec TimespecOf(std::int64_t ns) {
+  return {static_cast<time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+}
+
+// Sleeps until the monotonic clock reaches `deadlineNs`, signals or not.
+inline void SleepUntil(std::int64_t deadlineNs) {
+  const timespec until = TimespecOf(deadlineNs);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
 }
 
 }  // namespace platform::terminal

@@ -1,13 +1,13 @@
 #include "runtime/platform/linux/terminal/line_mode_console.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/teletype.h"
@@ -212,11 +212,10 @@ void LineModeConsole::ReadMore(bool wait) {
   }
 }
 
+// Nothing is read meanwhile: the keys wait in standard input. The deadline
+// is absolute, so that interruptions do not stretch the pause.
 void LineModeConsole::Sleep(std::uint32_t milliseconds) {
-  timespec pause{static_cast<time_t>(milliseconds / 1000),
-                 static_cast<long>(milliseconds % 1000) * 1000000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  SleepUntil(NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs);
 }
 
 // Text written outside the console goes out as it is, after the page so

@@ -57,8 +57,34 @@ void Renderer::ForgetTerminalState() {
 }
 
 void Renderer::DrawChanges() {
+  EraseScreen();
   const int height = model_.Size().row;
   for (int row = 1; row <= height; ++row) DrawRow(row);
+}
+
+// A screen wanted wholly as one blank that erasing gives (a cleared window
+// that is the whole screen), with more than one row of it to draw: one
+// erase of the screen.
+bool Renderer::EraseScreen() {
+  const Point size = model_.Size();
+  const Cell& blank = model_.Viewed(1, 1);
+  if (!IsBlank(blank) || !CanErase(blank)) return false;
+  int changedRows = 0;
+  for (int row = 1; row <= size.row; ++row) {
+    bool changed = false;
+    for (int col = 1; col <= size.col; ++col) {
+      if (!SameBlank(model_.Viewed(col, row), blank)) return false;
+      changed = changed || model_.Changed(col, row);
+    }
+    if (changed) ++changedRows;
+  }
+  if (changedRows < 2) return false;
+  SetPen(blank);
+  out_.Append("\x1b[2J");  // ED 2: the whole screen; the cursor stays
+  for (int row = 1; row <= size.row; ++row) {
+    for (int col = 1; col <= size.col; ++col) model_.Shown(col, row) = model_.Viewed(col, row);
+  }
+  return true;
 }
 
 void Renderer::DrawRow(int row) {
@@ -288,10 +314,12 @@ void Renderer::ScrollWholeRowsUp(int top, int bottom, Cell blank) {
 void Renderer::Park() {
   const Point at = model_.ShownCursor();
   MoveTo(at.col, at.row);
-  if (pen_ != kPenDefault) {
-    out_.Append("\x1b[0m");  // SGR 0
-    pen_ = kPenDefault;
-  }
+}
+
+void Renderer::UseDefaultColours() {
+  if (pen_ == kPenDefault) return;
+  out_.Append("\x1b[0m");  // SGR 0
+  pen_ = kPenDefault;
 }
 
 }  // namespace platform::terminal

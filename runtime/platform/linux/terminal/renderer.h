@@ -1,8 +1,10 @@
 // Puts the screen model's changes on the terminal with standard control
-// sequences: only cells that changed, colours only when they change, runs of
-// blanks by erasing where the terminal's background colour erase allows it,
-// the shortest cursor move, and the terminal's own scroll for whole rows.
-// Every byte goes to the output buffer; the model's shown grid follows.
+// sequences: only cells that changed, colours only when they change (they
+// stay set between operations), runs of blanks by erasing where the
+// terminal's background colour erase allows it (a screen wanted wholly
+// blank by one erase of the screen), the shortest cursor move, and the
+// terminal's own scroll for whole rows. Every byte goes to the output
+// buffer; the model's shown grid follows.
 #pragma once
 
 #include "runtime/platform/linux/terminal/output_buffer.h"
@@ -34,8 +36,13 @@ class Renderer {
   void ScrollWholeRowsUp(int top, int bottom, Cell blank);
 
   // Ends an operation: the terminal's cursor at the model's cursor (the
-  // nearest cell the terminal has), in the terminal's default colours.
+  // nearest cell the terminal has). The colours stay as they are.
   void Park();
+
+  // The terminal's default colours, for text that others write next.
+  void UseDefaultColours();
+  // Others have put the terminal in its default colours.
+  void ColoursAreDefault() { pen_ = kPenDefault; }
 
   // The terminal's cursor is at `at` (after others wrote where we tracked it).
   void CursorIsAt(Point at) { cursor_ = at; }
@@ -44,6 +51,7 @@ class Renderer {
   static constexpr int kPenUnknown = -2;
   static constexpr int kPenDefault = -1;
 
+  bool EraseScreen();
   void DrawRow(int row);
   bool EraseBlanks(int& col, int row);
   void PutCell(int col, int row);

@@ -29,6 +29,8 @@ constexpr std::uint8_t kOwnAttribute = 0x07;
 // without the background colour.
 constexpr std::uint32_t kGnuScreen = 83;
 constexpr std::size_t kLineReadCapacity = 1024;
+// The end of a pause that is slept without reading the terminal.
+constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
 // What a key read yields once the terminal has gone: Enter, so every wait ends.
 InputEvent EnterPress() {
@@ -77,9 +79,7 @@ void TerminalConsole::NoticeResize() {
   if (!WindowSizeChanged()) return;
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
-  renderer_.DrawChanges();
-  renderer_.Park();
-  out_.Flush();
+  Draw();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
   events_.Push(resized);
@@ -111,9 +111,28 @@ void TerminalConsole::NoticeContinue() {
 void TerminalConsole::DrawEverythingAgain() {
   model_.ForgetShown();
   renderer_.ForgetTerminalState();
+  Draw();
+}
+
+// Draws what changed and parks the cursor. The page colours stay set from
+// one operation to the next; where others write next, every drawing ends
+// in the terminal's default colours: in its own line mode (it echoes the
+// data line), and once the terminal is given back (the way out has begun:
+// the error message or the shell follows).
+void TerminalConsole::Draw() {
+  const bool othersWriteNext = NoticeGivenBack() || lineMode_;
   renderer_.DrawChanges();
   renderer_.Park();
+  if (othersWriteNext) renderer_.UseDefaultColours();
   out_.Flush();
+}
+
+// Given back, the terminal is in its default colours: the restore set them,
+// and each drawing since has ended in them.
+bool TerminalConsole::NoticeGivenBack() {
+  const bool givenBack = TerminalGivenBack();
+  if (givenBack) renderer_.ColoursAreDefault();
+  return givenBack;
 }
 
 Point TerminalConsole::ScreenSize() {
@@ -170,9 +189,7 @@ void TerminalConsole::SetCursor(Point at) {
 
 void TerminalConsole::Flush() {
   NoticeResize();
-  renderer_.DrawChanges();
-  renderer_.Park();
-  out_.Flush();
+  Draw();
 }
 
 // --- Input --------------------------------------------------------------------
@@ -208,28 +225,35 @@ void TerminalConsole::WaitForInput() {
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   // Bytes that come meanwhile are read and decoded, so that the replies to
-  // our queries are seen; keys stay queued.
+  // our queries are seen; keys stay queued. The deadline is kept to the
+  // nanosecond, so that the pause ends on time; and as ppoll() may wake a
+  // thousandth of its timeout late, its wait ends a little before the
+  // deadline, and the rest is slept to the deadline itself.
   LeaveDataLineMode();
-  const std::int64_t deadline = NowMs() + milliseconds;
+  const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
   for (;;) {
     NoticeResize();
-    const std::int64_t remaining = deadline - NowMs();
+    const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
-    if (!inputEnded_ && pendingSize_ < kInputCapacity) {
-      if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+    if (remaining > kLastStretchNs && !inputEnded_ && pendingSize_ < kInputCapacity) {
+      if (WaitForBytesNs(remaining - kLastStretchNs)) DecodeBytes();
     } else {
-      const timespec pause{static_cast<time_t>(remaining / 1000),
-                           static_cast<long>(remaining % 1000) * 1000000};
-      nanosleep(&pause, nullptr);
+      SleepUntil(deadline);
     }
   }
 }
 
-// Waits in poll() for the terminal, a size change or a continue after a
-// stop; reads what came.
 bool TerminalConsole::WaitForBytes(int timeoutMs) {
+  return WaitForBytesNs(timeoutMs < 0 ? -1 : timeoutMs * kNsPerMs);
+}
+
+// Waits in ppoll() for the terminal, a size change or a continue after a
+// stop (no longer than `timeoutNs`, or for ever when it is negative); reads
+// what came.
+bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
   pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
-  const int ready = poll(watched, 3, timeoutMs);
+  const timespec timeout = TimespecOf(timeoutNs);
+  const int ready = ppoll(watched, 3, timeoutNs < 0 ? nullptr : &timeout, nullptr);
   if (ready <= 0 || watched[0].revents == 0) return false;
   ReadBytes();
   return true;
@@ -319,6 +343,7 @@ void TerminalConsole::ScrollWholeScreen(Cell blank) {
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   NoticeResize();
+  NoticeGivenBack();
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const Cell blank = DefaultCell(' ');
   for (std::size_t i = 0; i < size; ++i) {
@@ -371,6 +396,8 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
 void TerminalConsole::EnterDataLineMode() {
   if (lineMode_) return;
   AwaitProbeReplies();
+  renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
+  out_.Flush();
   if (keyboardProtocol_) PopKeyboardFlags();
   EnterLineMode();
   lineMode_ = true;

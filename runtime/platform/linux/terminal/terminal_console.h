@@ -67,12 +67,15 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void NoticeResize();
   void NoticeContinue();
   void DrawEverythingAgain();
+  void Draw();
+  bool NoticeGivenBack();
   void EnterDataLineMode();
   void LeaveDataLineMode();
   bool ReadQueuedLines();
   void TakeQueuedLines();
   std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
   bool WaitForBytes(int timeoutMs);
+  bool WaitForBytesNs(std::int64_t timeoutNs);
   void ReadBytes();
   void DecodeBytes();
   void Take(const DecodedInput& input);

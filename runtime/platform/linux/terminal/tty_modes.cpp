@@ -25,6 +25,7 @@ termios savedModes;
 volatile sig_atomic_t ownModesOn = 0;  // key mode or our line mode
 volatile sig_atomic_t keyModeOn = 0;
 volatile sig_atomic_t keyboardFlagsPushed = 0;
+volatile sig_atomic_t givenBack = 0;  // the way out has begun (RestoreTerminal)
 // DA1 answers still to come, and when the last query went out.
 volatile sig_atomic_t answersOutstanding = 0;
 std::atomic<std::int64_t> lastQuerySentMs{0};
@@ -136,6 +137,7 @@ void EnterKeyMode() {
   keys.c_cc[VTIME] = 0;
   ownModesOn = 1;
   keyModeOn = 1;
+  givenBack = 0;
   SetModes(TCSANOW, keys);
 }
 
@@ -183,10 +185,11 @@ bool InTerminalForeground() {
 // A stopped or background process has given everything back already; the
 // terminal's modes then belong to whoever holds it.
 void RestoreTerminal() {
+  givenBack = 1;
   if (!modesSaved || !InTerminalForeground()) return;
   const bool releasesMayFollow = keyboardFlagsPushed && keyModeOn;
   PopKeyboardFlags();
-  WriteLiteral("\x1b[0m", 4);  // SGR 0: the terminal's default colours
+  WriteLiteral("\x1b[0m", 4);  // SGR 0: the console keeps its colours set between operations
   // The release of the last key may be on its way, sent before the
   // terminal saw the pop; the answer to a query asked behind the pop comes
   // after it.
@@ -233,5 +236,7 @@ std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
   heldSize = static_cast<sig_atomic_t>(held - taken);
   return taken;
 }
+
+bool TerminalGivenBack() { return givenBack != 0; }
 
 }  // namespace platform::terminal

@@ -42,6 +42,11 @@ void NoteQueryAnswered();
 // signal handler; for rt::AtExitRestore.
 void RestoreTerminal();
 
+// Whether RestoreTerminal has run since key mode was last entered: the
+// terminal is given back, in its default colours, and what others write
+// may follow anything the console draws.
+bool TerminalGivenBack();
+
 // Gives the terminal back while the program is stopped: flags popped,
 // colours reset, the saved modes. What was typed and not read yet is held
 // for the program, not left to the shell. Safe in a signal handler. The
