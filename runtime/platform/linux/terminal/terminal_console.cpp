@@ -269,7 +269,12 @@ void TerminalConsole::ReadBytes() {
     pendingSize_ += static_cast<std::size_t>(got);
     lastArrivalMs_ = NowMs();
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    inputEnded_ = true;  // the terminal hung up
+    // The terminal hung up. The kernel's SIGHUP may still be on its way (it
+    // cuts the terminal's files off first and signals after); the run ends by
+    // it now, whichever comes first. Where SIGHUP is ignored or blocked,
+    // every key read is Enter from here on, so the run ends by itself.
+    inputEnded_ = true;
+    raise(SIGHUP);
   }
 }
 
