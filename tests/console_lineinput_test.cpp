@@ -1,18 +1,16 @@
 // The line input of the console input channel: typed keys in, the line handed
 // to the reader and the echo on the screen out.
-#include <functional>
 #include <string>
 
 #include "runtime/platform/scan_codes.h"
 #include "tests/support/console_rig.h"
+#include "tests/support/key_script.h"
 
 namespace console_test {
 namespace {
 
 namespace scan = platform::scan;
 constexpr std::uint32_t kGrey = platform::kEnhancedKey;
-
-void Extended(MemoryConsole& c, std::uint8_t scanCode) { c.Tap(scanCode, 0, kGrey); }
 
 TEST(LineInput, EnterOnAnEmptyLineHandsOverTheLineEndAlone) {
   ConsoleRig rig;
@@ -37,95 +35,32 @@ TEST(LineInput, EchoFollowsThePromptOnItsRowInTheTextColour) {
 TEST(LineInput, EditingKeys) {
   struct Case {
     const char* name;
-    std::function<void(MemoryConsole&)> keys;
+    const char* keys;  // before the Enter that ends the line
     std::string line;  // without the line end
     std::string echo;  // row 1 from column 6, after the prompt
   };
   const Case cases[] = {
-      {"typing after Left Left overwrites",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kLeft);
-         Extended(c, scan::kLeft);
-         c.Type("X");
-       },
-       "aXc", "aXc  "},
-      {"Backspace after Left Left does nothing",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kLeft);
-         Extended(c, scan::kLeft);
-         c.Type("\bX");
-       },
-       "aXc", "aXc  "},
-      {"Backspace at the end blanks the last character", [](MemoryConsole& c) { c.Type("abc\b"); },
-       "ab", "ab   "},
-      {"19 deletes like Backspace", [](MemoryConsole& c) { c.Type("abc\x13\x13"); }, "a", "a    "},
-      {"Esc after Left empties the line and blanks the echo",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kLeft);
-         c.Type("\033d");
-       },
-       "d", "d    "},
-      {"25 erases like Esc", [](MemoryConsole& c) { c.Type("abc\031de"); }, "de", "de   "},
-      {"26 does nothing", [](MemoryConsole& c) { c.Type("a\032b"); }, "ab", "ab   "},
-      {"Home, then End",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kHome);
-         c.Type("XY");
-         Extended(c, scan::kEnd);
-         c.Type("d");
-       },
-       "XYcd", "XYcd "},
-      {"Right steps over the line, never past its end",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kHome);
-         Extended(c, scan::kRight);
-         c.Type("Z");
-         Extended(c, scan::kRight);
-         Extended(c, scan::kRight);
-         c.Type("d");
-       },
-       "aZcd", "aZcd "},
-      {"Left at the line's start does nothing",
-       [](MemoryConsole& c) {
-         Extended(c, scan::kLeft);
-         c.Type("a");
-       },
-       "a", "a    "},
-      {"Enter after Left hands over the whole line",
-       [](MemoryConsole& c) {
-         c.Type("abc");
-         Extended(c, scan::kLeft);
-         Extended(c, scan::kLeft);
-       },
-       "abc", "abc  "},
-      {"keypad slash types a slash",
-       [](MemoryConsole& c) {
-         c.Type("a");
-         c.Tap(scan::kSlash, '/', kGrey);
-       },
-       "a/", "a/   "},
-      {"other extended keys do nothing",
-       [](MemoryConsole& c) {
-         c.Type("a");
-         Extended(c, scan::kUp);
-         Extended(c, scan::kDel);
-         c.Tap(scan::kF1 + 4);
-         c.Type("b");
-       },
-       "ab", "ab   "},
-      {"a tab is stored and shown as a cell holding 9", [](MemoryConsole& c) { c.Type("a\tb"); },
-       "a\tb", "a\tb  "},
-      {"7 is stored and shows nothing", [](MemoryConsole& c) { c.Type("a\ab"); }, "a\ab", "ab   "},
+      {"typing after Left Left overwrites", "abc{Left}{Left}X", "aXc", "aXc  "},
+      {"Backspace after Left Left does nothing", "abc{Left}{Left}\bX", "aXc", "aXc  "},
+      {"Backspace at the end blanks the last character", "abc\b", "ab", "ab   "},
+      {"19 deletes like Backspace", "abc\x13\x13", "a", "a    "},
+      {"Esc after Left empties the line and blanks the echo", "abc{Left}\033d", "d", "d    "},
+      {"25 erases like Esc", "abc\031de", "de", "de   "},
+      {"26 does nothing", "a\032b", "ab", "ab   "},
+      {"Home, then End", "abc{Home}XY{End}d", "XYcd", "XYcd "},
+      {"Right steps over the line, never past its end", "abc{Home}{Right}Z{Right}{Right}d", "aZcd",
+       "aZcd "},
+      {"Left at the line's start does nothing", "{Left}a", "a", "a    "},
+      {"Enter after Left hands over the whole line", "abc{Left}{Left}", "abc", "abc  "},
+      {"keypad slash types a slash", "a{KpSlash}", "a/", "a/   "},
+      {"other extended keys do nothing", "a{Up}{Del}{F5}b", "ab", "ab   "},
+      {"a tab is stored and shown as a cell holding 9", "a\tb", "a\tb", "a\tb  "},
+      {"7 is stored and shows nothing", "a\ab", "a\ab", "ab   "},
   };
   for (const Case& c : cases) {
     ConsoleRig rig;
     rig.Write("Name:");
-    c.keys(rig.console);
+    TypeScript(rig.console, c.keys);
     rig.console.Type("\r");
     EXPECT_EQ(rig.ReadLine(), c.line + "\r\n") << c.name;
     EXPECT_EQ(rig.console.RowText(1, 6, 10), c.echo) << c.name;
@@ -135,8 +70,7 @@ TEST(LineInput, EditingKeys) {
 
 TEST(LineInput, KeypadEnterEndsTheLine) {
   ConsoleRig rig;
-  rig.console.Type("ab");
-  rig.console.Tap(scan::kEnter, 13, kGrey);
+  TypeScript(rig.console, "ab{KpEnter}");
   EXPECT_EQ(rig.ReadLine(), "ab\r\n");
 }
 

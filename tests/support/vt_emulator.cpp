@@ -1,192 +1,197 @@
 #include "tests/support/vt_emulator.h"
 
-#include <algorithm>
+#include <vterm.h>
 
 namespace test_support {
 
+struct VtEmulator::State {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  int cols = 0, rows = 0;
+  bool backgroundColourErase = true;
+  int scrolledOff = 0;
+  std::vector<std::string> unknown;
+  // Where the bytes fed so far stand in a CSI sequence (for erases without BCE).
+  enum class Scan { Text, Escape, Csi } scan = Scan::Text;
+  std::string sequence;
+
+  ~State() {
+    if (vt != nullptr) vterm_free(vt);
+  }
+
+  void Note(std::string what) { unknown.push_back(std::move(what)); }
+
+  bool PenHasBackground() const {
+    VTermValue value{};
+    vterm_state_get_penattr(vterm_obtain_state(vt), VTERM_ATTR_BACKGROUND, &value);
+    return !VTERM_COLOR_IS_DEFAULT_BG(&value.color);
+  }
+
+  void Write(std::string_view bytes) {
+    if (!bytes.empty()) vterm_input_write(vt, bytes.data(), bytes.size());
+  }
+
+  // Without background colour erase an erase would show the default colours,
+  // which libvterm cannot show: an erase in a colour is noted instead.
+  void FeedWithoutBackgroundErase(std::string_view bytes) {
+    std::size_t fed = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char byte = bytes[i];
+      switch (scan) {
+        case Scan::Text:
+          if (byte == '\x1b') scan = Scan::Escape;
+          break;
+        case Scan::Escape:
+          scan = byte == '[' ? Scan::Csi : Scan::Text;
+          sequence = "\x1b[";
+          break;
+        case Scan::Csi:
+          sequence += byte;
+          if (byte >= 0x40 && byte <= 0x7E) {
+            scan = Scan::Text;
+            if (byte == 'K' || byte == 'X' || byte == 'J') {
+              Write(bytes.substr(fed, i - fed));
+              fed = i;
+              if (PenHasBackground()) Note("erase in a colour: " + sequence);
+            }
+          }
+          break;
+      }
+    }
+    Write(bytes.substr(fed));
+  }
+};
+
+namespace {
+
+int Unrecognised(const char* leader, const long args[], int argcount, const char* intermed,
+                 char command, void* user) {
+  auto& state = *static_cast<VtEmulator::State*>(user);
+  std::string text = "\x1b[";
+  if (leader != nullptr) text += leader;
+  for (int i = 0; i < argcount; ++i) {
+    if (i > 0) text += ';';
+    if (!CSI_ARG_IS_MISSING(args[i])) text += std::to_string(CSI_ARG(args[i]));
+  }
+  if (intermed != nullptr) text += intermed;
+  text += command;
+  state.Note(text);
+  return 1;
+}
+
+int UnrecognisedControl(unsigned char control, void* user) {
+  static_cast<VtEmulator::State*>(user)->Note(std::string(1, static_cast<char>(control)));
+  return 1;
+}
+
+int UnrecognisedString(const char* command, std::size_t length, void* user) {
+  static_cast<VtEmulator::State*>(user)->Note(std::string(command, length));
+  return 1;
+}
+
+int PushLine(int, const VTermScreenCell*, void* user) {
+  ++static_cast<VtEmulator::State*>(user)->scrolledOff;
+  return 1;
+}
+
+// Replies the terminal would send (to DA, DSR) go nowhere.
+void DropOutput(const char*, std::size_t, void*) {}
+
+constexpr VTermParserCallbacks kFallbacks = {
+    nullptr, UnrecognisedControl, nullptr, Unrecognised, UnrecognisedString, UnrecognisedString,
+    nullptr};
+constexpr VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr, PushLine, nullptr};
+
+int SgrCode(const VTermColor& colour, bool background) {
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
+    return -1;
+  }
+  const int base = background ? 40 : 30;
+  if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx >= 16) return 1000;  // not ours
+  const int index = colour.indexed.idx;
+  return index < 8 ? base + index : base + 60 + index - 8;
+}
+
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
 VtEmulator::VtEmulator(int cols, int rows, bool crlf, bool backgroundColourErase)
-    : cols_(cols), rows_(rows), crlf_(crlf), backgroundColourErase_(backgroundColourErase),
-      cells_(static_cast<std::size_t>(cols * rows)), bottom_(rows) {}
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.cols = cols;
+  s.rows = rows;
+  s.backgroundColourErase = backgroundColourErase;
+  s.vt = vterm_new(rows, cols);
+  vterm_set_utf8(s.vt, 1);
+  vterm_output_set_callback(s.vt, DropOutput, nullptr);
+  s.screen = vterm_obtain_screen(s.vt);
+  vterm_screen_set_callbacks(s.screen, &kScreenCallbacks, &s);
+  vterm_screen_set_unrecognised_fallbacks(s.screen, &kFallbacks, &s);
+  vterm_screen_reset(s.screen, 1);
+  if (crlf) s.Write("\x1b[20h");  // LNM: LF also returns the carriage
+}
+
+VtEmulator::~VtEmulator() = default;
+VtEmulator::VtEmulator(VtEmulator&&) noexcept = default;
+VtEmulator& VtEmulator::operator=(VtEmulator&&) noexcept = default;
+
+void VtEmulator::Feed(std::string_view bytes) {
+  if (state_->backgroundColourErase) {
+    state_->Write(bytes);
+  } else {
+    state_->FeedWithoutBackgroundErase(bytes);
+  }
+}
 
 void VtEmulator::Fill(char32_t glyph) {
-  for (Cell& cell : cells_) cell = Cell{glyph, -1, -1};
+  std::string cells;
+  AppendUtf8(cells, glyph);
+  std::string fill = "\x1b[H";  // CUP home; autowrap carries the run over every row
+  for (int i = 0; i < state_->cols * state_->rows; ++i) fill += cells;
+  fill += "\x1b[H";
+  state_->Write(fill);
+}
+
+VtEmulator::Cell VtEmulator::At(int col, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(state_->screen, VTermPos{row - 1, col - 1}, &cell);
+  return Cell{cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]),
+              SgrCode(cell.fg, false), SgrCode(cell.bg, true)};
 }
 
 std::string VtEmulator::RowText(int row) const {
   std::string text;
-  for (int col = 1; col <= cols_; ++col) {
-    const char32_t c = At(col, row).glyph;
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int col = 1; col <= state_->cols; ++col) AppendUtf8(text, At(col, row).glyph);
   return text;
 }
 
-void VtEmulator::Feed(std::string_view input) {
-  std::string bytes = partial_ + std::string(input);
-  partial_.clear();
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == 0x1B) {
-      if (i + 1 >= bytes.size()) {
-        partial_ = bytes.substr(i);
-        return;
-      }
-      if (bytes[i + 1] != '[') {
-        unknown_.push_back(bytes.substr(i, 2));
-        i += 2;
-        continue;
-      }
-      std::size_t j = i + 2;
-      char marker = 0;
-      if (j < bytes.size() && bytes[j] >= 0x3C && bytes[j] <= 0x3F) marker = bytes[j++];
-      std::vector<int> params{0};
-      while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
-        if (bytes[j] == ';') {
-          params.push_back(0);
-        } else {
-          params.back() = params.back() * 10 + (bytes[j] - '0');
-        }
-        ++j;
-      }
-      if (j >= bytes.size()) {
-        partial_ = bytes.substr(i);
-        return;
-      }
-      Control(bytes[j], params, marker, std::string_view(bytes).substr(i, j + 1 - i));
-      i = j + 1;
-    } else if (byte == '\r') {
-      col_ = 1;
-      pendingWrap_ = false;
-      ++i;
-    } else if (byte == '\n') {
-      LineFeed();
-      ++i;
-    } else if (byte == '\b') {
-      if (col_ > 1) --col_;
-      pendingWrap_ = false;
-      ++i;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      unknown_.push_back(std::string(1, static_cast<char>(byte)));
-      ++i;
-    } else {
-      std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-      if (i + length > bytes.size()) {
-        partial_ = bytes.substr(i);
-        return;
-      }
-      char32_t glyph = length == 1 ? byte : byte & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) {
-        glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-      }
-      Put(glyph);
-      i += length;
-    }
-  }
+int VtEmulator::CursorCol() const {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(state_->vt), &at);
+  return at.col + 1;
 }
 
-void VtEmulator::Put(char32_t glyph) {
-  if (pendingWrap_) {
-    col_ = 1;
-    pendingWrap_ = false;
-    LineFeed();
-    col_ = 1;
-  }
-  cells_[Index(col_, row_)] = Cell{glyph, foreground_, background_};
-  if (col_ == cols_) {
-    pendingWrap_ = true;
-  } else {
-    ++col_;
-  }
+int VtEmulator::CursorRow() const {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(state_->vt), &at);
+  return at.row + 1;
 }
 
-void VtEmulator::LineFeed() {
-  pendingWrap_ = false;
-  if (crlf_) col_ = 1;
-  if (row_ == bottom_) {
-    ScrollRegionUp();
-  } else if (row_ < rows_) {
-    ++row_;
-  }
-}
+int VtEmulator::RowsScrolledOff() const { return state_->scrolledOff; }
 
-void VtEmulator::ScrollRegionUp() {
-  if (top_ == 1) ++scrolledOff_;
-  for (int row = top_; row < bottom_; ++row) {
-    for (int col = 1; col <= cols_; ++col) cells_[Index(col, row)] = At(col, row + 1);
-  }
-  for (int col = 1; col <= cols_; ++col) Erase(col, bottom_);
-}
-
-void VtEmulator::Erase(int col, int row) {
-  cells_[Index(col, row)] = Cell{U' ', -1, backgroundColourErase_ ? background_ : -1};
-}
-
-void VtEmulator::Control(char final, const std::vector<int>& params, char marker,
-                         std::string_view whole) {
-  auto param = [&](std::size_t index, int fallback) {
-    return index < params.size() && params[index] != 0 ? params[index] : fallback;
-  };
-  if (marker != 0) {
-    unknown_.emplace_back(whole);
-    return;
-  }
-  pendingWrap_ = false;
-  switch (final) {
-    case 'H':
-      row_ = std::clamp(param(0, 1), 1, rows_);
-      col_ = std::clamp(param(1, 1), 1, cols_);
-      break;
-    case 'C':
-      col_ = std::min(cols_, col_ + param(0, 1));
-      break;
-    case 'D':
-      col_ = std::max(1, col_ - param(0, 1));
-      break;
-    case 'K':
-      if (params[0] != 0) unknown_.emplace_back(whole);
-      for (int col = col_; col <= cols_; ++col) Erase(col, row_);
-      break;
-    case 'J':  // ED 2 only: the whole screen; the cursor stays
-      if (params[0] != 2) unknown_.emplace_back(whole);
-      for (int row = 1; row <= rows_; ++row) {
-        for (int col = 1; col <= cols_; ++col) Erase(col, row);
-      }
-      break;
-    case 'X':
-      for (int col = col_; col < col_ + param(0, 1) && col <= cols_; ++col) Erase(col, row_);
-      break;
-    case 'r':
-      top_ = param(0, 1);
-      bottom_ = param(1, rows_);
-      row_ = col_ = 1;
-      break;
-    case 'm':
-      for (int code : params) {
-        if (code == 0) {
-          foreground_ = background_ = -1;
-        } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
-          foreground_ = code;
-        } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
-          background_ = code;
-        } else {
-          unknown_.emplace_back(whole);
-        }
-      }
-      break;
-    default:
-      unknown_.emplace_back(whole);
-      break;
-  }
-}
+const std::vector<std::string>& VtEmulator::Unknown() const { return state_->unknown; }
 
 }  // namespace test_support

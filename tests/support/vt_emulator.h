@@ -1,9 +1,10 @@
-// A small terminal emulator for tests: it understands the control sequences
-// the console sends (cursor moves, erases, SGR colours, scroll margins) and
-// keeps the cells they produce, so that a test can compare what a terminal
-// would show with what was meant. Anything else it notes as unknown.
+// A real terminal emulator for tests: libvterm (the state machine that
+// editors embed) fed with the bytes the console sends, so that a test
+// compares what a terminal would show with what was meant, judged by an
+// implementation that is not ours.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,39 +20,30 @@ class VtEmulator {
   };
 
   // `crlf`: LF also returns the carriage, as a tty's output mapping does.
-  // `backgroundColourErase`: erasing and scrolling fill with the current background.
+  // `backgroundColourErase`: erasing fills with the current background;
+  // libvterm always does, so without it an erase in a colour is noted as
+  // unknown (such a terminal would erase in its default colours instead).
   VtEmulator(int cols, int rows, bool crlf = true, bool backgroundColourErase = true);
+  ~VtEmulator();
+  VtEmulator(VtEmulator&&) noexcept;
+  VtEmulator& operator=(VtEmulator&&) noexcept;
 
   void Feed(std::string_view bytes);
+  // Every cell shows `glyph` in the default colours; the cursor stays home.
   void Fill(char32_t glyph);
 
-  const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  Cell At(int col, int row) const;
   std::string RowText(int row) const;  // UTF-8
-  int CursorCol() const { return col_; }
-  int CursorRow() const { return row_; }
-  int RowsScrolledOff() const { return scrolledOff_; }
-  const std::vector<std::string>& Unknown() const { return unknown_; }
+  int CursorCol() const;
+  int CursorRow() const;
+  int RowsScrolledOff() const;
+  // The sequences and control bytes the terminal did not act on.
+  const std::vector<std::string>& Unknown() const;
+
+  struct State;  // libvterm's terminal and what the test notes beside it
 
  private:
-  std::size_t Index(int col, int row) const {
-    return static_cast<std::size_t>((row - 1) * cols_ + (col - 1));
-  }
-  void Put(char32_t glyph);
-  void LineFeed();
-  void ScrollRegionUp();
-  void Erase(int col, int row);
-  void Control(char final, const std::vector<int>& params, char marker, std::string_view whole);
-
-  int cols_, rows_;
-  bool crlf_, backgroundColourErase_;
-  std::vector<Cell> cells_;
-  int col_ = 1, row_ = 1;
-  bool pendingWrap_ = false;
-  int top_ = 1, bottom_;
-  int foreground_ = -1, background_ = -1;
-  int scrolledOff_ = 0;
-  std::vector<std::string> unknown_;
-  std::string partial_;  // an escape sequence or UTF-8 character cut between feeds
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace test_support
