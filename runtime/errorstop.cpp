@@ -10,8 +10,6 @@
 
 namespace rt {
 
-constinit thread_local std::uint16_t InOutRes = 0;
-
 namespace {
 
 // Caller lines after which the walk stops: a terminal shows a short trace,

@@ -3,7 +3,7 @@
 // channels of the core that sit on those handles.
 #include <cstdint>
 
-#include "runtime/errorstop.h"
+#include "runtime/io_result.h"
 #include "runtime/textfile.h"
 
 namespace rt {

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstring>
 
-#include "runtime/errorstop.h"
+#include "runtime/io_result.h"
 #include "runtime/number.h"
 
 namespace rt {
+
+constinit thread_local std::uint16_t InOutRes = 0;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text files: the handle with its 256-byte buffer and four driver hooks, and
 // the operations the program reads and writes with. Failures only leave a code
-// in the I/O result (errorstop.h); every operation but BindName, EndWrite and
+// in the I/O result (io_result.h); every operation but BindName, EndWrite and
 // TakeIoCode does nothing while that code is non-zero.
 #pragma once
 
