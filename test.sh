@@ -3,7 +3,7 @@
 # bounded fuzz runs, then the Windows build and its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure-packages.sh cmake ninja-build g++ clang libgtest-dev tmux util-linux
+scripts/ensure-packages.sh cmake ninja-build g++ clang libgtest-dev tmux util-linux locales
 scripts/ensure-packages.sh $(scripts/toolchain-packages.sh gcc clang)
 jobs=$(nproc)
 

@@ -116,6 +116,7 @@ void FileOpenHook(TextFile& f) {
 const StandardHandles& TheStandardHandles() { return standardHandles; }
 
 void StartStandardChannels() {
+  platform::StartFiles();
   standardHandles.input = platform::GetStdHandle(platform::StdHandleKind::Input);
   standardHandles.output = platform::GetStdHandle(platform::StdHandleKind::Output);
   standardHandles.error = platform::GetStdHandle(platform::StdHandleKind::Error);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,29 +15,39 @@
 
 namespace {
 
-bool SigpipeBlockedOrPending() {
-  sigset_t blocked;
-  sigset_t pending;
-  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-  sigpending(&pending);
-  return sigismember(&blocked, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
-}
+enum class Refusal { PipeWithoutReader, PastSizeLimit };
 
-// Exits 0 when a write into a pipe without a reader fails with 109 and
-// leaves SIGPIPE as it was; the default action would end the child instead.
-[[noreturn]] void WriteIntoPipeWithoutReader() {
+// Exits 0 when a write that the system refuses with a signal whose default
+// action ends the process (SIGPIPE, SIGXFSZ) fails with its number instead,
+// once the file calls are started; the child starts with both at default.
+[[noreturn]] void RefusedWriteFails(Refusal refusal, const std::string& file) {
   signal(SIGPIPE, SIG_DFL);
-  int ends[2];
-  if (pipe(ends) != 0) _exit(2);
-  close(ends[0]);
+  signal(SIGXFSZ, SIG_DFL);
+  platform::StartFiles();
+  int descriptor = -1;
+  std::uint32_t number = 0;
+  if (refusal == Refusal::PipeWithoutReader) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(2);
+    close(ends[0]);
+    descriptor = ends[1];
+    number = 109;
+  } else {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(2);
+    descriptor = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+    number = 223;
+  }
   std::uint32_t written = 7;
-  const bool ok = platform::WriteFile(ends[1], "abc", 3, &written);
-  const bool asExpected = !ok && written == 0 && platform::GetLastError() == 109;
-  _exit(asExpected && !SigpipeBlockedOrPending() ? 0 : 1);
+  const bool ok = platform::WriteFile(descriptor, "abc", 3, &written);
+  _exit(!ok && written == 0 && platform::GetLastError() == number ? 0 : 1);
 }
 
-TEST(Files, WriteIntoPipeWithoutReaderFailsAndTheProcessLives) {
-  EXPECT_EXIT(WriteIntoPipeWithoutReader(), ::testing::ExitedWithCode(0), "");
+TEST(Files, RefusedWriteFailsAndTheProcessLives) {
+  testing_support::ScratchDir dir;
+  EXPECT_EXIT(RefusedWriteFails(Refusal::PipeWithoutReader, ""), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RefusedWriteFails(Refusal::PastSizeLimit, dir.Path("limited")),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Files, PipeWhoseWriterHasGoneEndsTheData) {

@@ -23,6 +23,7 @@ namespace {
 
 using test_support::kExample;
 using test_support::kProgram;
+using test_support::ProgramOnTerminal;
 using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::VtEmulator;
@@ -140,6 +141,39 @@ TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
   EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
 }
 
+// A terminal smaller than the page while the prompt stands below its last
+// row and the name typed runs past its right edge: the terminal shows the
+// part of the page that ends at the cursor, so the prompt and every typed
+// character are in sight, the cursor after the last. Grown again, the
+// terminal shows the whole page.
+TEST_F(ProgramFaults, SmallerTerminalShowsThePartOfThePageThatHoldsTheCursor) {
+  WriteFile("adat.txt", kExample);
+  Start();
+  std::vector<std::string> page = {kReadingPage[0]};
+  for (int k = 1; k <= 10; ++k) {
+    const std::string wrong = "rossz" + std::to_string(k);
+    ReadData(wrong, kPrompt + wrong);
+    page.push_back(kPrompt + wrong);
+  }
+  ASSERT_TRUE(ShowsPage(page));
+  session_->Resize(60, 8);
+  std::string name;
+  while (name.size() < 48) name += "./";
+  name += "adat.txt";  // the cursor after it: column 70 of the page
+  Type(name);
+  // Columns 11 to 70 of the page's rows 5 to 12; "év:" ends the prompt.
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[7] == "év:" + name; }, 10000))
+      << testing::PrintToString(Rows());
+  EXPECT_EQ(Rows()[6], "év:rossz10");
+  EXPECT_EQ(session_->Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"}), "59,7\n");
+  Press("Enter");
+  ASSERT_TRUE(ShowsText(kReadingPage[5]));
+  session_->Resize(80, 25);
+  page.push_back(kPrompt + name);
+  page.insert(page.end(), kReadingPage.begin() + 2, kReadingPage.end());
+  EXPECT_TRUE(ShowsPage(page)) << testing::PrintToString(Rows());
+}
+
 // 10 000 bytes pasted at the prompt: the first 254 are the line, the rest
 // are dropped, not kept for later reads. The 254 bytes name the data file,
 // so one byte more or less would not open it.
@@ -164,14 +198,35 @@ TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
   EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
 }
 
-// The program in a terminal that the test plays, in a folder of its own.
-class ProgramOnTerminal : public testing::Test {
- protected:
-  void Start(PtySession& pty) const {
-    pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && exec '" + kProgram + "'"});
+// Line mode (no terminal) with a standard output that refuses every write:
+// a pipe whose reader has gone, or a closed descriptor. The pages are dropped
+// and the run goes on, so a named result file is written in full; the result
+// written there itself (the empty name) is a failed write, 101.
+TEST(ProgramWithoutTerminal, RefusedStandardOutputDropsThePagesAndFailsTheResult) {
+  using testing_support::OutputEnd;
+  const struct {
+    const char* what;
+    OutputEnd output;
+    std::string resultName;
+    int exitCode;
+  } kCases[] = {
+      {"pages into a dead pipe", OutputEnd::ReaderGone, "eredm.txt", 0},
+      {"result into a dead pipe", OutputEnd::ReaderGone, "", 101},
+      {"pages to a closed output", OutputEnd::Closed, "eredm.txt", 0},
+      {"result to a closed output", OutputEnd::Closed, "", 101},
+  };
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
+    ScratchDir dir;
+    dir.Write("adat.txt", kExample);
+    dir.Write("eredm.txt", "régi");
+    const testing_support::ChildResult result = testing_support::RunWithoutTerminal(
+        {kProgram}, "adat.txt\n\n" + run.resultName + "\n\n", run.output, dir.path());
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, run.exitCode);
+    EXPECT_EQ(dir.Read("eredm.txt"), run.resultName.empty() ? "régi" : "2\r\n2 1 \r\n7\r\n");
   }
-  ScratchDir dir_;
-};
+}
 
 // A hangup while the name is typed: a SIGHUP with the terminal still there,
 // the terminal gone (its master closed), and the terminal gone while SIGHUP
@@ -232,12 +287,49 @@ TEST_F(ProgramOnTerminal, KeysTypedDuringThePauseArriveInOrder) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
-  VtEmulator screen(80, 25);
-  screen.Feed(pty.Output());
-  for (std::size_t row = 0; row < kResultPage.size(); ++row) {
-    std::string shown = screen.RowText(static_cast<int>(row) + 1);
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    EXPECT_EQ(shown, kResultPage[row]);
+  const auto rows = ScreenRows(pty);
+  for (std::size_t row = 0; row < kResultPage.size(); ++row) EXPECT_EQ(rows[row], kResultPage[row]);
+}
+
+// The result refused on a terminal: the empty name with standard output
+// closed (the terminal that the program opens itself must not take its
+// descriptor), and a result file past the size limit (ulimit -f 0, whose
+// SIGXFSZ must not end the program). Both stop with 101 at the result's
+// write; the page never gets the result's lines, and the terminal's modes
+// are as before.
+TEST_F(ProgramOnTerminal, RefusedResultStopsWith101AndGivesTheTerminalBack) {
+  const struct {
+    const char* what;
+    const char* before;
+    const char* redirection;
+    std::string resultName;
+    bool messageShown;  // the message goes to standard output
+  } kCases[] = {
+      {"standard output closed", "", " >&-", "", false},
+      {"file size limit 0", "ulimit -f 0 && ", "", "eredm.txt", true},
+  };
+  dir_.Write("adat.txt", kExample);
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
+    PtySession pty;
+    const std::string before = pty.Modes();
+    Start(pty, run.before, run.redirection);
+    ASSERT_TRUE(pty.WaitForOutput("\x1b[c"));  // the console has started
+    pty.Type("adat.txt\rx" + run.resultName + "\r");
+    const int status = pty.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 101);
+    EXPECT_EQ(pty.Modes(), before);
+    const auto rows = ScreenRows(pty);
+    const std::vector<std::string> page = {Blanks(31) + "Porlanka -- kiírás",
+                                           "Kimeneti fájl neve:" + run.resultName, "Db:2",
+                                           "  1.:2", "  2.:1", "Maximális érték:7"};
+    for (std::size_t row = 0; row < page.size(); ++row) EXPECT_EQ(rows[row], page[row]);
+    EXPECT_EQ(rows[page.size()].rfind("Runtime error 101 at $", 0) == 0, run.messageShown)
+        << rows[page.size()];
+    if (!run.resultName.empty()) {
+      EXPECT_EQ(dir_.Size(run.resultName), 0);
+    }
   }
 }
 

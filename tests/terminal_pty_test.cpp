@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/terminal_demo.h"
 
@@ -56,6 +57,9 @@ TEST(TerminalPty, KittyKeysWithReleasesLoneModifiersAndAltNumberEntry) {
       {"\x1b[57404;131:3u", "key up 4C 00 LAlt Num"},
       {"\x1b[57443;129:3u", "key up 38 00 Num"},
       {"\x1b[27u", "key 01 1B"},
+      // Ctrl-Z and Ctrl-\: plain keys, neither a stop nor a quit.
+      {"\x1b[122;5u", "key 2C 1A LCtrl"},
+      {"\x1b[92;5u", "key 2B 1C LCtrl"},
       {"\x1b[113;;113u", "key 10 71"},
   };
   std::string typed;
@@ -143,48 +147,13 @@ TEST(TerminalPty, SilentTerminalGetsLegacyKeys) {
   EXPECT_EQ(pty.Output().find(kPush), std::string::npos);
 }
 
-// Runs the demo without a controlling terminal, standard input from
-// `input` and standard output gathered: line mode.
-std::string RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& input,
-                               int& status) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return "";
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[0]);
-    close(in[1]);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  [[maybe_unused]] const ssize_t written = write(in[1], input.data(), input.size());
-  close(in[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(out[0]);
-  waitpid(child, &status, 0);
-  return output;
-}
-
 TEST(TerminalPty, LineModeWithoutATerminal) {
   DemoLog log;
-  int status = -1;
-  const std::string output =
-      RunWithoutTerminal({kDemo, log.Path(), "--events", "7"}, "ab\xc3\xa9\xe2\x82\xac\r\n\n", status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const testing_support::ChildResult run = testing_support::RunWithoutTerminal(
+      {kDemo, log.Path(), "--events", "7"}, "ab\xc3\xa9\xe2\x82\xac\r\n\n",
+      testing_support::OutputEnd::Gathered);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string& output = run.output;
   // Keys: the bytes (é as CP852, € dropped, CR LF one Enter), then Enter
   // for every key once the input has ended.
   EXPECT_EQ(log.Events(), (std::vector<std::string>{"key 1E 61", "key 30 62", "key 00 82",

@@ -222,7 +222,8 @@ TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
 
 // A terminal that shrinks and grows again: the cells it could not show, and
 // those written meanwhile beyond its edge, are drawn again; cells the model
-// never had stay untouched; the cursor beyond the edge shows at the edge.
+// never had stay untouched. With the cursor beyond the smaller terminal's
+// edge, the terminal shows the part of the model that ends at the cursor.
 TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   Screen screen({20, 3});
   screen.Write(1, 1, "kept", 0x70);
@@ -235,7 +236,8 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   screen.terminal = VtEmulator(10, 2);
   screen.terminal.Fill(kUntouched);
   screen.Flush();
-  EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~ed");
+  EXPECT_EQ(screen.terminal.RowText(1), "t~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(2), "~~~~~edge~");
   EXPECT_EQ(screen.terminal.CursorCol(), 10);
   EXPECT_EQ(screen.model->Cursor(), (Point{13, 2}));
 

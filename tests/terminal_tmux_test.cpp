@@ -170,7 +170,8 @@ TEST_F(TerminalTmux, RedirectedStandardHandlesLeavePageAndKeysOnTheTerminal) {
 }
 
 // Keys as tmux sends them to a program: its own sequences for the editing
-// and function keys, control bytes, UTF-8, and Esc alone after a pause.
+// and function keys, control bytes (the terminal's suspend and quit
+// characters among them), UTF-8, and Esc alone after a pause.
 TEST_F(TerminalTmux, KeysAsRealSequences) {
   DemoLog log;
   TmuxSession tmux(80, 25, DemoCommand(log));
@@ -186,6 +187,7 @@ TEST_F(TerminalTmux, KeysAsRealSequences) {
       {{"C-Up"}, "key 48 00 LCtrl Enh"},  {{"BSpace"}, "key 0E 08"},
       {{"Tab"}, "key 0F 09"},             {{"BTab"}, "key 0F 09 Shift"},
       {{"C-a"}, "key 1E 01 LCtrl"},       {{"-l", "é"}, "key 00 82"},
+      {{"C-z"}, "key 2C 1A LCtrl"},       {{"C-\\"}, "key 2B 1C LCtrl"},
       {{"M-x"}, "key 2D 78 LAlt"},        {{"Escape"}, "key 01 1B"},
       {{"Enter"}, "key 1C 0D"},
   };

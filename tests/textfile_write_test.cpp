@@ -1,9 +1,6 @@
 // Writing real files and devices: field widths, the 256-byte buffer, the
 // flush of a character device, failed writes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -118,38 +115,10 @@ TEST_F(TextWrite, FailedWriteAtTheCloseStillClosesTheHandle) {
   EXPECT_EQ(f.handle, platform::kNoHandle);
 }
 
-// Runs a program whose standard output is a pipe that nobody reads any more,
-// with SIGPIPE at its default action.
-testing_support::ChildResult RunIntoClosedPipe(const std::string& program,
-                                               const std::string& input) {
-  int in[2];
-  int out[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(in[1]);
-  close(out[0]);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  testing_support::ChildResult result;
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
-}
-
 TEST_F(TextWrite, WriteToAClosedPipeIsAFailedWriteNotTheEnd) {
-  const testing_support::ChildResult result =
-      RunIntoClosedPipe(TEST_PROGRAMS_DIR "/text_standard_io", "line\n1 2\n");
+  const testing_support::ChildResult result = testing_support::RunWithoutTerminal(
+      {TEST_PROGRAMS_DIR "/text_standard_io"}, "line\n1 2\n",
+      testing_support::OutputEnd::ReaderGone);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 101);
 }

@@ -18,6 +18,11 @@ enum class Access { Read, Write };
 enum class StdHandleKind { Input, Output, Error };
 enum class FileType { Unknown, Disk, Char, Pipe };
 
+// Readies the file calls for the run, before any other: a write that the
+// system refuses (a pipe nobody reads, a file past its size limit) then
+// fails like any other write instead of ending the process.
+void StartFiles();
+
 // Opens `name` (a zero-terminated CP852 byte string whose separators are
 // backslashes, as the text layer passes them) for exclusive use: for reading
 // an existing file, or for writing a file that is created or emptied.

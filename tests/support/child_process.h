@@ -18,6 +18,19 @@ ChildResult RunWithPipes(const std::vector<std::string>& argv, const std::string
 // Standard input and output both the slave side of a new pseudo-terminal.
 ChildResult RunOnTerminal(const std::vector<std::string>& argv, int columns = 80, int rows = 25);
 
+// Where the standard output of a child without a terminal goes.
+enum class OutputEnd {
+  Gathered,    // a pipe read into ChildResult::output
+  ReaderGone,  // a pipe whose reading end is closed before the child starts
+  Closed,      // descriptor 1 closed
+};
+
+// Linux: runs `argv` in a session of its own (no controlling terminal), in
+// `dir` unless it is empty, standard input the given bytes (then its end),
+// SIGPIPE at its default action.
+ChildResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& input,
+                               OutputEnd output, const std::string& dir = "");
+
 // Splits on CR LF (the message's line end); a trailing empty piece is kept.
 std::vector<std::string> SplitCrLf(const std::string& text);
 

@@ -1,7 +1,7 @@
 // The whole program as a user meets it: the built binary (PORLANKA_BINARY,
 // which every test executable defines) in a tmux pane of its own, started in
 // a fresh folder for the data and result files, with its exit code written
-// to a file there.
+// to a file there; or on a pseudo-terminal that the test plays itself.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "tests/support/command.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/vt_emulator.h"
 
 namespace test_support {
 
@@ -97,6 +100,30 @@ class ProgramRun : public testing::Test {
 
   std::string dir_;
   std::unique_ptr<TmuxSession> session_;
+};
+
+// The program on a terminal that the test plays, in a folder of its own;
+// `before` runs in the shell first, `redirection` follows the program.
+class ProgramOnTerminal : public testing::Test {
+ protected:
+  void Start(PtySession& pty, const std::string& before = "",
+             const std::string& redirection = "") const {
+    pty.Start({"/bin/sh", "-c",
+               "cd '" + dir_.path() + "' && " + before + "exec '" + kProgram + "'" + redirection});
+  }
+  // The terminal's rows after all the program wrote, trailing blanks dropped.
+  static std::vector<std::string> ScreenRows(PtySession& pty) {
+    VtEmulator screen(80, 25);
+    screen.Feed(pty.Output());
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+      std::string shown = screen.RowText(row);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      rows.push_back(shown);
+    }
+    return rows;
+  }
+  testing_support::ScratchDir dir_;
 };
 
 }  // namespace test_support

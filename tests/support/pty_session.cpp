@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +90,24 @@ bool PtySession::WaitForOutput(std::string_view text, std::size_t from, int time
 }
 
 std::string PtySession::Modes() const { return RunCommand({"stty", "-g"}, slave_).output; }
+
+void PtySession::SetModes(const std::string& modes) const {
+  std::string settings = modes;
+  if (!settings.empty() && settings.back() == '\n') settings.pop_back();
+  RunCommand({"stty", settings}, slave_);
+}
+
+int PtySession::PendingInput() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  termios raw = modes;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(slave_, TCSANOW, &raw);
+  int waiting = -1;
+  ioctl(slave_, FIONREAD, &waiting);
+  tcsetattr(slave_, TCSANOW, &modes);
+  return waiting;
+}
 
 void PtySession::Signal(int signal) const { kill(child_, signal); }
 

@@ -32,8 +32,15 @@ class PtySession {
 
   // The terminal's modes as `stty -g` prints them.
   std::string Modes() const;
+  // Sets the terminal's modes from what `stty -g` printed (as a shell does
+  // when it takes the terminal back).
+  void SetModes(const std::string& modes) const;
+  // How many typed bytes wait in the terminal, unread by anyone: a line
+  // without its end too (the terminal leaves its line mode meanwhile).
+  int PendingInput() const;
 
   void Signal(int signal) const;
+  pid_t Pid() const { return child_; }
   // The terminal goes away: its master side is closed (the kernel hangs up
   // the terminal and sends SIGHUP to its session leader).
   void HangUp();

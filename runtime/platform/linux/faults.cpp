@@ -1,7 +1,8 @@
 // Processor faults and the terminating signals on Linux. A fault signal
 // (SIGSEGV, SIGBUS, SIGILL, SIGFPE) becomes the error number of its kind and
-// goes to the error stop with the registers at the fault; a terminating
-// signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) gives back what the run-time
+// goes to the error stop with the registers at the fault; every other signal
+// whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, the real-time signals, ...) gives back what the run-time
 // changed on the terminal and then ends the process by that signal.
 #include <signal.h>
 #include <ucontext.h>
@@ -14,7 +15,16 @@ namespace platform {
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kTerminatingSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGSYS,  SIGTRAP, SIGABRT,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // A fault this close to the stack pointer is the stack running out.
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
@@ -127,6 +137,7 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   terminate.sa_flags = SA_RESETHAND;
   sigemptyset(&terminate.sa_mask);
   for (int signal : kTerminatingSignals) sigaction(signal, &terminate, nullptr);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &terminate, nullptr);
 }
 
 void RemoveFaultHandler() {

@@ -41,10 +41,10 @@
 //   a write that moves no byte         29 write fault
 //   any other errno                    31 general failure
 //
-// SIGPIPE: a write to a pipe whose reader has gone must fail with EPIPE, not
-// end the process. WriteFile blocks SIGPIPE for the duration of the write and
-// takes back the SIGPIPE that the write raised, so no signal disposition of
-// the process (nor of the children it might start) is changed.
+// A failed write is a failed call, never the end of the process: StartFiles
+// ignores SIGPIPE (a pipe whose reader has gone: EPIPE) and SIGXFSZ (past
+// the file size limit, ulimit -f: EFBIG) for the whole run, the console's
+// own output included.
 #include "runtime/platform/files.h"
 
 #include <fcntl.h>
@@ -58,6 +58,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp852.h"
+#include "runtime/platform/linux/descriptors.h"
 
 namespace platform {
 
@@ -151,17 +152,6 @@ int OpenRetrying(const char* path, int flags) {
   return fd;
 }
 
-// Moves a descriptor that took the place of a closed standard handle to 3 or
-// above; returns -1 with errno set on failure (the descriptor is then closed).
-int AboveStandardHandles(int fd) {
-  if (fd > 2) return fd;
-  const int moved = fcntl(fd, F_DUPFD, 3);
-  const int savedErrno = errno;
-  close(fd);
-  errno = savedErrno;
-  return moved;
-}
-
 bool LockExclusive(int fd) {
   int result;
   do {
@@ -192,43 +182,9 @@ void WaitUntilReady(Handle handle, short events) {
   poll(&entry, 1, -1);
 }
 
-// Blocks SIGPIPE while it lives; a SIGPIPE raised meanwhile by this thread is
-// taken back before the old mask returns.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipeSignal_);
-    sigaddset(&pipeSignal_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal_, &oldMask_);
-    pendingBefore_ = sigismember(&oldMask_, SIGPIPE) == 1 && IsPending();
-  }
-  ~SigpipeHeld() {
-    if (!pendingBefore_ && IsPending()) {
-      const timespec noWait{};
-      while (sigtimedwait(&pipeSignal_, nullptr, &noWait) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
- private:
-  static bool IsPending() {
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, SIGPIPE) == 1;
-  }
-
-  sigset_t pipeSignal_;
-  sigset_t oldMask_;
-  bool pendingBefore_;
-};
-
 // Writes until every byte is out or the platform fails.
 bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
               std::uint32_t* written) {
-  const SigpipeHeld held;
   while (*written < size) {
     const ssize_t count = write(handle, bytes + *written, size - *written);
     if (count > 0) {
@@ -248,6 +204,14 @@ bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
 
 }  // namespace
 
+void StartFiles() {
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  sigaction(SIGPIPE, &ignored, nullptr);
+  sigaction(SIGXFSZ, &ignored, nullptr);
+}
+
 Handle CreateFile(const char* name, Access access) {
   char path[kPathSize];
   if (!ToLinuxName(name, path)) return Fail(kFileNameTooLong);
@@ -255,7 +219,7 @@ Handle CreateFile(const char* name, Access access) {
   const int flags = reading ? O_RDONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_NOCTTY;
   const int opened = OpenRetrying(path, flags);
   if (opened < 0) return Fail(NumberForOpenFailure(errno, path));
-  const int fd = AboveStandardHandles(opened);
+  const int fd = AboveStandardHandles(opened, false);
   if (fd < 0) return Fail(NumberForErrno(errno));
 
   struct stat status;

@@ -61,6 +61,9 @@ ConsoleStream* ConsoleBehind(Handle handle) {
 
 }  // namespace
 
+// Windows ends no process for a refused write.
+void StartFiles() {}
+
 Handle CreateFile(const char* name, Access access) {
   wchar_t wide[kNameSize];
   if (!ToWideName(name, wide)) {

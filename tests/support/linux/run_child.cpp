@@ -74,6 +74,42 @@ ChildResult RunWithPipes(const std::vector<std::string>& argv, const std::string
   return result;
 }
 
+ChildResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& input,
+                               OutputEnd output, const std::string& dir) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("input larger than a pipe holds");
+  }
+  close(in[1]);
+  if (output == OutputEnd::ReaderGone) close(out[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    std::signal(SIGPIPE, SIG_DFL);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in[0], 0);
+    close(in[0]);
+    if (output == OutputEnd::Closed) {
+      close(1);
+    } else {
+      dup2(out[1], 1);
+    }
+    close(out[1]);
+    if (output != OutputEnd::ReaderGone) close(out[0]);
+    execv(argv[0].c_str(), ArgvPointers(argv).data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  ChildResult result;
+  if (output == OutputEnd::Gathered) result.output = ReadAll(out[0]);
+  if (output != OutputEnd::ReaderGone) close(out[0]);
+  WaitFor(pid, result);
+  return result;
+}
+
 ChildResult RunOnTerminal(const std::vector<std::string>& argv, int columns, int rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);

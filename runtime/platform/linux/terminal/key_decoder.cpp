@@ -4,6 +4,7 @@
 
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 
 namespace platform::terminal {
@@ -85,7 +86,7 @@ DecodedInput ByteKey(std::uint8_t byte) {
 // A byte below 0x80 or a UTF-8 character; a character CP852 lacks is dropped.
 DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool complete) {
   if (bytes[0] < 0x80) return ByteKey(bytes[0]);
-  const Utf8 utf8 = DecodeUtf8(bytes, size);
+  const Utf8 utf8 = DecodeTerminalText(bytes, size);
   if (utf8.status == Utf8::Status::Partial) return complete ? Skip(utf8.length) : NeedMore();
   if (utf8.status == Utf8::Status::Invalid) return Skip(utf8.length);
   const int byte = Cp852Of(utf8.value);

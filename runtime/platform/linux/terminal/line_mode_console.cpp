@@ -11,6 +11,7 @@
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/teletype.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 
 namespace platform::terminal {
@@ -36,7 +37,8 @@ bool IsBlank(const Cell& cell) {
 
 }  // namespace
 
-LineModeConsole::LineModeConsole(int inputFd, int outputFd) : input_(inputFd), out_(outputFd) {}
+LineModeConsole::LineModeConsole(int inputFd, int outputFd, bool typedLinesShown)
+    : input_(inputFd), typedLinesShown_(typedLinesShown), out_(outputFd) {}
 
 Point LineModeConsole::ScreenSize() { return model_.Size(); }
 
@@ -81,16 +83,18 @@ void LineModeConsole::PrintRow(int lastCol) {
   while (end > printedCols_ && IsBlank(model_.Wanted(end, openRow_))) --end;
   for (int col = printedCols_ + 1; col <= end; ++col) {
     const Cell& cell = model_.Wanted(col, openRow_);
-    const Utf8Glyph& glyph = Utf8GlyphOf(cell.Known() ? cell.character : ' ');
+    const Utf8Glyph& glyph = TerminalGlyphOf(cell.Known() ? cell.character : ' ');
     out_.Append(std::string_view(glyph.bytes, glyph.length));
     rowStarted_ = true;
+    terminalAtNewLine_ = false;
   }
   printedCols_ = std::max(printedCols_, end);
 }
 
 void LineModeConsole::FinishRow() {
   PrintRow(model_.Size().col);
-  if (rowStarted_) out_.Append('\n');
+  if (rowStarted_ && !terminalAtNewLine_) out_.Append('\n');
+  terminalAtNewLine_ = false;
   rowStarted_ = false;
   printedCols_ = 0;
 }
@@ -123,7 +127,9 @@ void LineModeConsole::WaitForInput() {
   FollowCursor();
   PrintRow(model_.Cursor().col - 1);
   out_.Flush();
+  const bool typedAfterThis = typedLinesShown_ && pendingSize_ == 0;
   if (!inputEnded_ && (pendingSize_ == 0 || CutShort())) ReadMore(true);
+  if (typedAfterThis) TakeTypedLineAsShown();
 }
 
 bool LineModeConsole::TakeEvent(InputEvent& event) {
@@ -140,14 +146,14 @@ bool LineModeConsole::TakeEvent(InputEvent& event) {
 }
 
 bool LineModeConsole::CutShort() const {
-  return pendingSize_ > 0 && DecodeUtf8(pending_, pendingSize_).status == Utf8::Status::Partial;
+  return pendingSize_ > 0 && DecodeTerminalText(pending_, pendingSize_).status == Utf8::Status::Partial;
 }
 
 // Takes one character from the bytes read and says whether it is a key: CR,
 // LF or CR LF is Enter; a byte below 0x80 is itself; a UTF-8 character is
 // its CP852 byte, or nothing when CP852 lacks it.
 bool LineModeConsole::DecodeKey(InputEvent& event) {
-  const Utf8 utf8 = DecodeUtf8(pending_, pendingSize_);
+  const Utf8 utf8 = DecodeTerminalText(pending_, pendingSize_);
   pendingSize_ -= utf8.length;
   std::memmove(pending_, pending_ + utf8.length, pendingSize_);
   if (utf8.status != Utf8::Status::Complete) return false;
@@ -168,6 +174,27 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
     event = KeyPress(key.scanCode, static_cast<std::uint8_t>(byte), key.shifted ? kShiftPressed : 0u);
   }
   return true;
+}
+
+// A line typed after the row so far went out stands on the terminal after
+// it, with the terminal's line end: those cells of the row count as printed
+// (the echo of the keys fills them), and unless more of the row is printed,
+// its own line end is left out.
+void LineModeConsole::TakeTypedLineAsShown() {
+  int typed = 0;
+  std::size_t i = 0;
+  while (i < pendingSize_) {
+    const Utf8 character = DecodeTerminalText(pending_ + i, pendingSize_ - i);
+    if (character.status == Utf8::Status::Partial) break;
+    i += character.length;
+    if (character.value == '\r' || character.value == '\n') {
+      terminalAtNewLine_ = true;
+      break;
+    }
+    if (character.status == Utf8::Status::Complete) ++typed;
+  }
+  const int shownEnd = std::min(model_.Cursor().col - 1 + typed, model_.Size().col);
+  printedCols_ = std::max(printedCols_, shownEnd);
 }
 
 void LineModeConsole::ReadMore(bool wait) {
@@ -194,10 +221,12 @@ void LineModeConsole::Sleep(std::uint32_t milliseconds) {
 
 // Text written outside the console goes out as it is, after the page so
 // far; the cursor moves over it as on a terminal, so that the page goes on
-// after it.
+// after it. The page's own output may fail unseen; this text is a write to
+// standard output, and its failure is the caller's.
 bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   FollowCursor();
   PrintRow(model_.Cursor().col - 1);
+  out_.Flush();
   const Point screen = model_.Size();
   TeletypeCursor cursor(model_.Cursor(), screen, true);
   auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
@@ -206,7 +235,7 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
     if (byte < 0x80) {
       out_.Append(static_cast<char>(byte));
     } else {
-      const Utf8Glyph& glyph = Utf8GlyphOf(byte);
+      const Utf8Glyph& glyph = TerminalGlyphOf(byte);
       out_.Append(std::string_view(glyph.bytes, glyph.length));
     }
     if (byte == '\r') {
@@ -222,13 +251,13 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       cursor.Advance();
     }
   }
-  out_.Flush();
+  const bool written = out_.Flush();
   // The text stands where the cursor went: that much of its row is printed.
   model_.SetCursor(cursor.Shown());
   openRow_ = model_.Cursor().row;
   printedCols_ = model_.Cursor().col - 1;
   rowStarted_ = false;
-  return true;
+  return written;
 }
 
 // Standard input read as data: the bytes left after the keys, as they are.

@@ -18,7 +18,9 @@ namespace platform::terminal {
 
 class LineModeConsole final : public Console, public ConsoleStream {
  public:
-  LineModeConsole(int inputFd, int outputFd);
+  // `typedLinesShown`: the input is a terminal that shows each line as it
+  // is typed (its echo, or an editor's own), on the output.
+  LineModeConsole(int inputFd, int outputFd, bool typedLinesShown = false);
 
   // Console.
   Point ScreenSize() override;
@@ -53,8 +55,10 @@ class LineModeConsole final : public Console, public ConsoleStream {
   void ReadMore(bool wait);
   bool CutShort() const;
   bool DecodeKey(InputEvent& event);
+  void TakeTypedLineAsShown();
 
   int input_;
+  bool typedLinesShown_;
   ScreenModel model_;
   OutputBuffer out_;
 
@@ -62,6 +66,8 @@ class LineModeConsole final : public Console, public ConsoleStream {
   int openRow_ = 1;
   int printedCols_ = 0;
   bool rowStarted_ = false;
+  // The terminal's own echo of a typed line ended its row.
+  bool terminalAtNewLine_ = false;
 
   std::uint8_t pending_[kInputCapacity];
   std::size_t pendingSize_ = 0;

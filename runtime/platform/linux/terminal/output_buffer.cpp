@@ -8,7 +8,7 @@
 
 namespace platform::terminal {
 
-void WriteAll(int fd, const char* bytes, std::size_t size) {
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written > 0) {
@@ -20,9 +20,10 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
       pollfd waitForRoom{fd, POLLOUT, 0};
       poll(&waitForRoom, 1, -1);
     } else {
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 void OutputBuffer::Append(std::string_view bytes) {
@@ -51,13 +52,14 @@ void OutputBuffer::AppendNumber(unsigned number) {
   while (count > 0) data_[used_++] = digits[--count];
 }
 
-void OutputBuffer::Flush() {
+bool OutputBuffer::Flush() {
   if (fd_ < 0) {
     if (used_ == kCapacity) used_ = 0;  // nowhere to go; keep room for more
-    return;
+    return true;
   }
-  if (used_ > 0) WriteAll(fd_, data_, used_);
+  const bool written = used_ == 0 || WriteAll(fd_, data_, used_);
   used_ = 0;
+  return written;
 }
 
 }  // namespace platform::terminal

@@ -20,7 +20,9 @@ class OutputBuffer {
   void AppendNumber(unsigned number);
 
   // Writes what is gathered; continues short writes and interrupted ones.
-  void Flush();
+  // False when the terminal refused some of it (the bytes are dropped all
+  // the same: the console never fails).
+  bool Flush();
   std::string_view Contents() const { return {data_, used_}; }
   void Clear() { used_ = 0; }
 
@@ -31,7 +33,7 @@ class OutputBuffer {
 };
 
 // Writes all of `bytes` to `fd`, continuing short and interrupted writes;
-// gives up silently when the terminal fails.
-void WriteAll(int fd, const char* bytes, std::size_t size);
+// false when the terminal fails (a reader gone, a hangup, a closed handle).
+bool WriteAll(int fd, const char* bytes, std::size_t size);
 
 }  // namespace platform::terminal

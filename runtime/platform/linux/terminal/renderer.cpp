@@ -1,6 +1,7 @@
 #include "runtime/platform/linux/terminal/renderer.h"
 
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 
 namespace platform::terminal {
 
@@ -78,12 +79,12 @@ void Renderer::DrawRow(int row) {
 // is shorter than writing it; moves `col` past it. The run holds only cells
 // wanted blank in the same colours, so nothing else is touched.
 bool Renderer::EraseBlanks(int& col, int row) {
-  const Cell& blank = model_.Wanted(col, row);
+  const Cell& blank = model_.Viewed(col, row);
   if (!IsBlank(blank) || !CanErase(blank)) return false;
   const int width = model_.Size().col;
   int end = col;
   int lastChanged = col;
-  while (end < width && SameBlank(model_.Wanted(end + 1, row), blank)) {
+  while (end < width && SameBlank(model_.Viewed(end + 1, row), blank)) {
     ++end;
     if (model_.Changed(end, row)) lastChanged = end;
   }
@@ -103,16 +104,16 @@ bool Renderer::EraseBlanks(int& col, int row) {
   } else {
     return false;
   }
-  for (int c = col; c <= lastChanged; ++c) model_.Shown(c, row) = model_.Wanted(c, row);
+  for (int c = col; c <= lastChanged; ++c) model_.Shown(c, row) = model_.Viewed(c, row);
   col = lastChanged + 1;
   return true;
 }
 
 void Renderer::PutCell(int col, int row) {
-  const Cell& cell = model_.Wanted(col, row);
+  const Cell& cell = model_.Viewed(col, row);
   MoveTo(col, row);
   if (!PenShows(cell)) SetPen(cell);
-  const Utf8Glyph& glyph = Utf8GlyphOf(cell.character);
+  const Utf8Glyph& glyph = TerminalGlyphOf(cell.character);
   out_.Append(std::string_view(glyph.bytes, glyph.length));
   model_.Shown(col, row) = cell;
   // In the last column the terminal holds the cursor in a pending wrap,
@@ -221,13 +222,13 @@ void Renderer::MoveTo(int col, int row) {
 bool Renderer::RewriteGap(int col, int row, std::size_t moveCost) {
   std::size_t cost = 0;
   for (int c = cursor_.col; c < col; ++c) {
-    const Cell& cell = model_.Wanted(c, row);
+    const Cell& cell = model_.Viewed(c, row);
     if (!cell.Known() || model_.Changed(c, row) || !PenShows(cell)) return false;
-    cost += Utf8GlyphOf(cell.character).length;
+    cost += TerminalGlyphOf(cell.character).length;
     if (cost >= moveCost) return false;
   }
   for (int c = cursor_.col; c < col; ++c) {
-    const Utf8Glyph& glyph = Utf8GlyphOf(model_.Wanted(c, row).character);
+    const Utf8Glyph& glyph = TerminalGlyphOf(model_.Viewed(c, row).character);
     out_.Append(std::string_view(glyph.bytes, glyph.length));
   }
   cursor_.col = col;
@@ -258,7 +259,8 @@ void Renderer::SetPen(const Cell& cell) {
 void Renderer::ScrollWholeRowsUp(int top, int bottom, Cell blank) {
   const Point size = model_.Size();
   if (top >= bottom) {
-    model_.Fill({1, top, size.col, top}, blank);
+    const Point from = model_.ToModel({1, top});
+    model_.Fill({from.col, from.row, from.col + size.col - 1, from.row}, blank);
     return;
   }
   const bool region = top != 1 || bottom != size.row;

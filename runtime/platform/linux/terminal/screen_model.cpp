@@ -26,6 +26,7 @@ void ScreenModel::ForgetShown() {
   }
 }
 
+// The cursor less the view's origin.
 Point ScreenModel::ShownCursor() const {
   return {std::min(cursor_.col, size_.col), std::min(cursor_.row, size_.row)};
 }
@@ -71,12 +72,15 @@ void ScreenModel::ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown
   top = std::max(top, 1);
   bottom = std::min(bottom, size_.row);
   if (top > bottom) return;
+  // The wanted cells above and left of the view move along, as they would
+  // on a terminal large enough to show them.
+  const Point origin = Origin();
+  ScrollWantedUp({1, top == 1 ? 1 : top + origin.row, origin.col + size_.col, bottom + origin.row},
+                 wanted);
   const std::size_t width = static_cast<std::size_t>(size_.col);
   for (int row = top; row < bottom; ++row) {
-    std::memcpy(&Wanted(1, row), &Wanted(1, row + 1), width * sizeof(Cell));
     std::memcpy(&Shown(1, row), &Shown(1, row + 1), width * sizeof(Cell));
   }
-  std::fill_n(&Wanted(1, bottom), width, wanted);
   std::fill_n(&Shown(1, bottom), width, shown);
 }
 

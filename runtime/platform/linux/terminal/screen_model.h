@@ -4,6 +4,7 @@
 // are unknown in both and never touched.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,19 +54,45 @@ class ScreenModel {
   // Everything the terminal shows becomes unknown (it must be drawn again).
   void ForgetShown();
 
-  // The console's cursor, anywhere in the reach; the terminal shows it at
-  // the nearest cell of its own (ShownCursor).
+  // The console's cursor, anywhere in the reach.
   Point Cursor() const { return cursor_; }
-  Point ShownCursor() const;
   void SetCursor(Point at);  // clamped to the reach
 
+  // The view: a terminal smaller than the reach shows the part of the model
+  // that holds the cursor. Where the cursor lies beyond the terminal's last
+  // row or column, the view ends at the cursor's row or column, so that as
+  // much as fits of what stands above and left of it is shown too; else the
+  // terminal shows the model's top-left. Origin() is the offset of the
+  // model cell that the terminal's top-left cell shows; (0, 0) but for a
+  // cursor beyond the terminal.
+  Point Origin() const {
+    return {std::max(0, cursor_.col - size_.col), std::max(0, cursor_.row - size_.row)};
+  }
+  Point ToModel(Point onTerminal) const {
+    const Point origin = Origin();
+    return {onTerminal.col + origin.col, onTerminal.row + origin.row};
+  }
+  // Where the terminal shows the cursor (always one of its cells).
+  Point ShownCursor() const;
+
+  // Cells in model coordinates.
   Cell& Wanted(int col, int row) { return wanted_[Index(col, row)]; }
   const Cell& Wanted(int col, int row) const { return wanted_[Index(col, row)]; }
+  // Cells in terminal coordinates: the wanted cell that the terminal's cell
+  // shows through the view, and what the terminal's cell shows now.
+  Cell& Viewed(int col, int row) {
+    const Point at = ToModel({col, row});
+    return Wanted(at.col, at.row);
+  }
+  const Cell& Viewed(int col, int row) const {
+    const Point at = ToModel({col, row});
+    return Wanted(at.col, at.row);
+  }
   Cell& Shown(int col, int row) { return shown_[Index(col, row)]; }
   const Cell& Shown(int col, int row) const { return shown_[Index(col, row)]; }
-  // The cell must be drawn: it is wanted and the terminal does not show it.
+  // The terminal's cell must be drawn: it is wanted and does not show it.
   bool Changed(int col, int row) const {
-    const Cell& wanted = Wanted(col, row);
+    const Cell& wanted = Viewed(col, row);
     return wanted.Known() && wanted != Shown(col, row);
   }
 
@@ -79,9 +106,10 @@ class ScreenModel {
   // The wanted rows of `area` move up one within its columns; its bottom row
   // becomes `blank`.
   void ScrollWantedUp(Rect area, Cell blank);
-  // Both grids' rows top..bottom (of the terminal's size) move up one over
-  // the terminal's whole width, as its own scroll does; the new bottom rows
-  // are `wanted` and `shown`.
+  // The terminal's rows top..bottom move up one over its whole width, as
+  // its own scroll does, in both grids (the wanted one through the view,
+  // with what lies above and left of the view); the new bottom rows are
+  // `wanted` and `shown`.
   void ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown);
 
  private:

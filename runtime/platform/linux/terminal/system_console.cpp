@@ -1,5 +1,6 @@
 // The console of the run: the terminal on standard input and output when
-// both are it, else the controlling terminal (/dev/tty), else line mode.
+// both are it, else the controlling terminal (/dev/tty), else line mode;
+// line mode too on a terminal that takes no control sequences (TERM=dumb).
 #include "runtime/platform/system_console.h"
 
 #include <fcntl.h>
@@ -7,9 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "runtime/errorstop.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/line_mode_console.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/terminal_console.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 
@@ -44,7 +50,7 @@ bool ChooseTerminal(TerminalChoice& choice) {
               {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
     return true;
   }
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int tty = AboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), true);
   if (tty < 0) return false;
   if (tcgetattr(tty, &modes) != 0) {
     close(tty);
@@ -62,8 +68,20 @@ void FinishLineMode() {
   if (lineMode != nullptr) lineMode->FinishTranscript();
 }
 
+// TERM=dumb names a terminal (an editor's shell buffer, a log pane) that
+// shows text and nothing more. An unset TERM says nothing of the terminal:
+// it is mostly an environment cleared by env -i or a service manager in
+// front of an ordinary terminal, which takes the control sequences.
+bool TakesControlSequences() {
+  const char* type = getenv("TERM");
+  return type == nullptr || std::strcmp(type, "dumb") != 0;
+}
+
 Console& StartLineMode() {
-  static LineModeConsole console(STDIN_FILENO, STDOUT_FILENO);
+  // A terminal as standard input and output shows the lines as they are
+  // typed; the transcript does not show them again.
+  static LineModeConsole console(STDIN_FILENO, STDOUT_FILENO,
+                                 SameTerminal(STDIN_FILENO, STDOUT_FILENO));
   lineMode = &console;
   rt::AtExitRestore(FinishLineMode);
   AttachConsoleStream(&console);
@@ -71,8 +89,9 @@ Console& StartLineMode() {
 }
 
 Console& PickConsole() {
+  terminal::ChooseTerminalCharset();
   TerminalChoice choice;
-  if (ChooseTerminal(choice)) {
+  if (TakesControlSequences() && ChooseTerminal(choice)) {
     static TerminalConsole console(choice.input, choice.output, choice.handles);
     if (console.Start()) {
       rt::AtExitRestore(terminal::RestoreTerminal);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/linux/terminal/job_control.h"
 #include "runtime/platform/linux/terminal/teletype.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/linux/terminal/window_size.h"
@@ -47,6 +50,7 @@ bool TerminalConsole::Start() {
   const termios& saved = SavedTerminalModes();
   newlineReturns_ = (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
   renderer_.SetNewlineReturns(newlineReturns_);
+  continueWake_ = WatchJobControl();
   EnterKeyMode();
   wake_ = WatchWindowSize();
   WindowSizeChanged();
@@ -58,6 +62,7 @@ bool TerminalConsole::Start() {
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
   probing_ = true;
+  probeSentMs_ = NowMs();
   NoteQuerySent();
   return true;
 }
@@ -65,8 +70,10 @@ bool TerminalConsole::Start() {
 // --- Screen -------------------------------------------------------------------
 
 // The model takes the new size, and the terminal is drawn again at once from
-// it (a key wait may go on for long).
+// it (a key wait may go on for long). A continue after a stop is noticed
+// at the same places.
 void TerminalConsole::NoticeResize() {
+  NoticeContinue();
   if (!WindowSizeChanged()) return;
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
@@ -76,6 +83,37 @@ void TerminalConsole::NoticeResize() {
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
   events_.Push(resized);
+}
+
+// After a stop the terminal is ours again: our modes and flags, and the
+// whole page drawn again from the model with the cursor where it was (the
+// shell wrote over it meanwhile, and the size may have changed). What was
+// typed and held over the stop goes on: keys as keys; in line mode the
+// start of the next lines, shown again as the terminal had echoed it.
+void TerminalConsole::NoticeContinue() {
+  if (!Continued()) return;
+  model_.Resize(QueryWindowSize(output_));
+  if (lineMode_) {
+    const std::size_t from = linesAheadSize_;
+    linesAheadSize_ += TakeHeldInput(linesAhead_ + from, kInputCapacity - from);
+    FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
+    EnterLineMode();
+  } else {
+    const std::size_t held = TakeHeldInput(pending_ + pendingSize_, kInputCapacity - pendingSize_);
+    if (held > 0) lastArrivalMs_ = NowMs();
+    pendingSize_ += held;
+    EnterKeyMode();
+    if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
+  }
+  DrawEverythingAgain();
+}
+
+void TerminalConsole::DrawEverythingAgain() {
+  model_.ForgetShown();
+  renderer_.ForgetTerminalState();
+  renderer_.DrawChanges();
+  renderer_.Park();
+  out_.Flush();
 }
 
 Point TerminalConsole::ScreenSize() {
@@ -102,16 +140,18 @@ void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribut
   model_.Fill(area, PaletteCell(ch, attribute));
 }
 
-// Whole rows of the terminal scroll by its own scroll; a narrower area, or
-// one that reaches beyond the terminal, moves in the model and is drawn again
-// from it, so cells beside it never change.
+// Whole rows of the terminal scroll by its own scroll; a narrower area, one
+// that reaches beyond the terminal, or any area while the terminal shows a
+// part of the model away from its top-left, moves in the model and is drawn
+// again from it, so cells beside it never change.
 void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
   NoticeResize();
   area = model_.Clip(area);
   if (area.left > area.right || area.top > area.bottom) return;
   const Cell blank = PaletteCell(' ', attribute);
   const Point size = model_.Size();
-  if (area.left == 1 && area.right == size.col && area.bottom <= size.row) {
+  const bool viewAtTopLeft = model_.Origin() == Point{0, 0};
+  if (viewAtTopLeft && area.left == 1 && area.right == size.col && area.bottom <= size.row) {
     renderer_.ScrollWholeRowsUp(area.top, area.bottom, blank);
   } else {
     model_.ScrollWantedUp(area, blank);
@@ -139,6 +179,7 @@ void TerminalConsole::Flush() {
 
 bool TerminalConsole::TakeEvent(InputEvent& event) {
   NoticeResize();
+  LeaveDataLineMode();
   if (events_.Empty()) {
     if (!inputEnded_) WaitForBytes(0);
     DecodeBytes();
@@ -153,6 +194,7 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 
 void TerminalConsole::WaitForInput() {
   NoticeResize();
+  LeaveDataLineMode();
   if (!events_.Empty() || inputEnded_) return;
   out_.Flush();
   int timeout = -1;
@@ -167,6 +209,7 @@ void TerminalConsole::WaitForInput() {
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   // Bytes that come meanwhile are read and decoded, so that the replies to
   // our queries are seen; keys stay queued.
+  LeaveDataLineMode();
   const std::int64_t deadline = NowMs() + milliseconds;
   for (;;) {
     NoticeResize();
@@ -182,10 +225,11 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   }
 }
 
-// Waits in poll() for the terminal or a size change; reads what came.
+// Waits in poll() for the terminal, a size change or a continue after a
+// stop; reads what came.
 bool TerminalConsole::WaitForBytes(int timeoutMs) {
-  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
-  const int ready = poll(watched, wake_ >= 0 ? 2 : 1, timeoutMs);
+  pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
+  const int ready = poll(watched, 3, timeoutMs);
   if (ready <= 0 || watched[0].revents == 0) return false;
   ReadBytes();
   return true;
@@ -253,21 +297,16 @@ void TerminalConsole::Take(const DecodedInput& input) {
   }
 }
 
-// With the kitty protocol the interrupt keys come as key sequences, which the
-// kernel does not see: the console raises their signals as the kernel would.
+// With the kitty protocol the interrupt key comes as a key sequence, which
+// the kernel does not see: the console raises its signal as the kernel
+// would. (Quit and suspend are plain keys in either mode.)
 bool TerminalConsole::IsInterrupt(const InputEvent& event, int& signal) const {
   const termios& saved = SavedTerminalModes();
   if (!keyboardProtocol_ || !event.keyDown || event.character == 0 ||
-      !(saved.c_lflag & ISIG)) {
+      !(saved.c_lflag & ISIG) || event.character != saved.c_cc[VINTR]) {
     return false;
   }
-  if (event.character == saved.c_cc[VINTR]) {
-    signal = SIGINT;
-  } else if (event.character == saved.c_cc[VQUIT]) {
-    signal = SIGQUIT;
-  } else {
-    return false;
-  }
+  signal = SIGINT;
   return true;
 }
 
@@ -300,12 +339,12 @@ bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       default:
         if (byte < 0x20 || byte == 0x7F) break;  // other controls show nothing
         if (cursor.BeforeCharacter()) ScrollWholeScreen(blank);
-        model_.Write(cursor.At(), &byte, 1, blank);
+        model_.Write(model_.ToModel(cursor.At()), &byte, 1, blank);
         cursor.Advance();
         break;
     }
   }
-  model_.SetCursor(cursor.Shown());
+  model_.SetCursor(model_.ToModel(cursor.Shown()));
   Flush();
   return true;
 }
@@ -314,33 +353,120 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   *got = 0;
   if (size == 0) return true;
   Flush();
-  AwaitProbeReplies();
-  const bool protocol = keyboardProtocol_;
-  std::uint8_t line[kLineReadCapacity];
-  const std::size_t wanted = std::min(size, kLineReadCapacity);
   for (;;) {
-    if (protocol) PopKeyboardFlags();
-    EnterLineMode();
-    ssize_t read_;
-    do {
-      read_ = read(input_, line, wanted);
-    } while (read_ < 0 && errno == EINTR);
-    EnterKeyMode();
-    if (protocol) PushKeyboardFlags(kKeyboardFlags);
-    if (read_ <= 0) return read_ == 0;
-    FollowEcho(line, static_cast<std::size_t>(read_));
-    ResynchroniseCursor();
-    *got = ToCp852(line, static_cast<std::size_t>(read_), bytes);
+    if (linesAheadSize_ == 0) {
+      if (dataEndAhead_) {
+        dataEndAhead_ = false;
+        return true;
+      }
+      EnterDataLineMode();
+      if (!ReadQueuedLines()) return false;
+      if (linesAheadSize_ == 0) return true;  // the end of the data (Ctrl-D)
+    }
+    *got = HandOutLine(bytes, size);
     if (*got > 0) return true;  // else the line held nothing CP852 has: read on
   }
 }
 
+void TerminalConsole::EnterDataLineMode() {
+  if (lineMode_) return;
+  AwaitProbeReplies();
+  if (keyboardProtocol_) PopKeyboardFlags();
+  EnterLineMode();
+  lineMode_ = true;
+}
+
+// Key mode again: what the terminal took in its line mode and nobody read
+// is typed ahead (its line ends, Enter made LF by the terminal, are Enter
+// again). Then the terminal tells where its cursor stands, now that its
+// reply cannot be echoed; but where it echoed keys typed ahead of the next
+// page, which the console does not follow, the page is drawn again instead
+// and the cursor stays where the program left it.
+void TerminalConsole::LeaveDataLineMode() {
+  if (!lineMode_) return;
+  lineMode_ = false;
+  const std::size_t followed = linesAheadSize_;
+  TakeQueuedLines();
+  bool echoedAhead = linesAheadSize_ > followed;
+  const bool enterWasLineFeed = SavedTerminalModes().c_iflag & ICRNL;
+  const std::size_t room = kInputCapacity - pendingSize_;
+  const std::size_t taken = std::min(linesAheadSize_, room);
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::uint8_t byte = linesAhead_[i];
+    pending_[pendingSize_++] = byte == '\n' && enterWasLineFeed ? '\r' : byte;
+  }
+  linesAheadSize_ = 0;
+  if (taken > 0) lastArrivalMs_ = NowMs();
+  EnterKeyMode();
+  if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
+  int partLine = 0;  // typed in line mode, no line end yet: readable as keys now
+  if (ioctl(input_, FIONREAD, &partLine) == 0 && partLine > 0) echoedAhead = true;
+  if (echoedAhead) {
+    DrawEverythingAgain();
+  } else {
+    const Point onTerminal = ReportedCursor(model_.ShownCursor());
+    model_.SetCursor(model_.ToModel(onTerminal));
+    renderer_.CursorIsAt(onTerminal);
+  }
+}
+
+// Waits for a whole line in the terminal's line mode (drawing again after a
+// resize or a continue meanwhile, which may bring input held over a stop),
+// then takes it and every whole line queued behind it: the terminal has
+// echoed all of them already. False when the terminal fails.
+bool TerminalConsole::ReadQueuedLines() {
+  for (;;) {
+    NoticeResize();
+    if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
+    pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
+    if (poll(watched, 3, -1) > 0 && watched[0].revents != 0) break;
+  }
+  ssize_t count;
+  do {
+    count = read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return false;
+  const std::size_t from = linesAheadSize_;
+  linesAheadSize_ += static_cast<std::size_t>(count);
+  if (count > 0) TakeQueuedLines();
+  FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
+  return true;
+}
+
+// Takes the whole lines that the terminal holds in its line mode (it counts
+// only those as waiting), one read each, as far as there is room.
+void TerminalConsole::TakeQueuedLines() {
+  int waiting = 0;
+  while (linesAheadSize_ < kInputCapacity && ioctl(input_, FIONREAD, &waiting) == 0 &&
+         waiting > 0) {
+    const ssize_t count =
+        read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
+    if (count == 0) dataEndAhead_ = true;
+    if (count <= 0) break;
+    linesAheadSize_ += static_cast<std::size_t>(count);
+  }
+}
+
+// The first line waiting (or as much of it as fits), as CP852.
+std::size_t TerminalConsole::HandOutLine(std::uint8_t* bytes, std::size_t size) {
+  const std::size_t most = std::min({size, linesAheadSize_, kLineReadCapacity});
+  std::size_t length = 0;
+  while (length < most && linesAhead_[length++] != '\n') {
+  }
+  const std::size_t produced = ToCp852(linesAhead_, length, bytes);
+  linesAheadSize_ -= length;
+  std::memmove(linesAhead_, linesAhead_ + length, linesAheadSize_);
+  return produced;
+}
+
 // The replies to the start-up query must not reach the line mode, where
-// they would be read as typed: they are awaited here, briefly; a terminal
-// that has not answered by then is taken to be silent.
+// they would be read as typed: they are awaited here, up to kReplyWaitMs
+// after the query went out; a terminal that has not answered by then is
+// taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
-  const std::int64_t deadline = NowMs() + kReplyWaitMs;
+  const std::int64_t deadline = probeSentMs_ + kReplyWaitMs;
   while (probing_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
@@ -351,8 +477,9 @@ void TerminalConsole::AwaitProbeReplies() {
 
 // The terminal echoed the line itself: the model takes the echoed text in
 // the default colours as shown, and forgets what it thought was shown right
-// of it (an erased echo may have left blanks there), so that it is drawn again.
-void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
+// of it (an erased echo may have left blanks there), so that it is drawn
+// again. Returns where the echo left the terminal's cursor.
+Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
   const int width = model_.Size().col;
   const Cell blank = DefaultCell(' ');
@@ -363,13 +490,13 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
   auto put = [&](Cell cell) {
     if (cursor.BeforeCharacter()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
     const Point at = cursor.At();
-    model_.Wanted(at.col, at.row) = cell;
+    model_.Viewed(at.col, at.row) = cell;
     model_.Shown(at.col, at.row) = cell;
     cursor.Advance();
   };
   std::size_t i = 0;
   while (i < size) {
-    const Utf8 utf8 = DecodeUtf8(bytes + i, size - i);
+    const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
     i += utf8.length;
     if (utf8.status != Utf8::Status::Complete) continue;
     const char32_t character = utf8.value;
@@ -387,27 +514,30 @@ void TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
     }
   }
   forgetRightOfCursor();
-  model_.SetCursor(cursor.Shown());
-  renderer_.CursorIsAt(model_.Cursor());
+  const Point end = cursor.Shown();
+  model_.SetCursor(model_.ToModel(end));
+  // Characters the model cannot follow (wide ones) may have moved the
+  // terminal's cursor elsewhere: the next move places it afresh.
+  renderer_.ForgetTerminalState();
+  return end;
 }
 
 // Asks the terminal where its cursor is, for the cases the echo did not
-// tell (tabs, control characters, wide characters); a bounded wait.
-void TerminalConsole::ResynchroniseCursor() {
+// tell (tabs, control characters, wide characters); a bounded wait, after
+// which `guess` stands.
+Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
   decoder_.ExpectCursorReport();
   cursorReported_ = false;
   const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
   while (!cursorReported_ && !inputEnded_) {
+    NoticeResize();  // takes the wake of a resize or a continue
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
   }
-  if (cursorReported_) {
-    model_.SetCursor(cursorReport_);
-    renderer_.CursorIsAt(model_.Cursor());
-  }
+  return cursorReported_ ? cursorReport_ : guess;
 }
 
 std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size,
@@ -420,7 +550,7 @@ std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size
   std::size_t produced = 0;
   std::size_t i = 0;
   while (i < total) {
-    const Utf8 utf8 = DecodeUtf8(work + i, total - i);
+    const Utf8 utf8 = DecodeTerminalText(work + i, total - i);
     if (utf8.status == Utf8::Status::Partial) {
       lineCarrySize_ = total - i;
       std::memcpy(lineCarry_, work + i, lineCarrySize_);

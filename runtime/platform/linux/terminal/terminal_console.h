@@ -35,9 +35,10 @@ class TerminalConsole final : public Console, public ConsoleStream {
 
   TerminalConsole(int inputFd, int outputFd, TerminalHandles handles);
 
-  // Saves the modes and goes into key mode, takes the size, and asks (without
-  // waiting) whether the terminal speaks the kitty protocol. False when
-  // `inputFd` is no terminal.
+  // Saves the modes and goes into key mode, takes the size, watches for
+  // resizes and for stops from outside, and asks (without waiting) whether
+  // the terminal speaks the kitty protocol. False when `inputFd` is no
+  // terminal.
   bool Start();
 
   // Console.
@@ -64,6 +65,13 @@ class TerminalConsole final : public Console, public ConsoleStream {
   static constexpr std::size_t kInputCapacity = 4096;
 
   void NoticeResize();
+  void NoticeContinue();
+  void DrawEverythingAgain();
+  void EnterDataLineMode();
+  void LeaveDataLineMode();
+  bool ReadQueuedLines();
+  void TakeQueuedLines();
+  std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
   bool WaitForBytes(int timeoutMs);
   void ReadBytes();
   void DecodeBytes();
@@ -71,13 +79,14 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool IsInterrupt(const InputEvent& event, int& signal) const;
   void ScrollWholeScreen(Cell blank);
   void AwaitProbeReplies();
-  void FollowEcho(const std::uint8_t* bytes, std::size_t size);
-  void ResynchroniseCursor();
+  Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
+  Point ReportedCursor(Point guess);
   std::size_t ToCp852(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out);
 
   int input_;
   int output_;
   int wake_ = -1;
+  int continueWake_ = -1;
   TerminalHandles handles_;
   bool newlineReturns_ = true;
 
@@ -93,9 +102,20 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool inputEnded_ = false;
 
   bool probing_ = false;           // our query is out and its DA1 reply not yet in
+  std::int64_t probeSentMs_ = 0;
   bool keyboardProtocol_ = false;  // kitty flags pushed
   bool cursorReported_ = false;
   Point cursorReport_{1, 1};
+
+  // Standard input read as data is typed in the terminal's own line mode,
+  // which stays on until the console reads keys again, so that lines queued
+  // behind the one read stay lines. What the terminal has handed over
+  // (and echoed) but the reader has not taken yet waits here, line by line;
+  // it becomes keys when key mode comes back.
+  bool lineMode_ = false;
+  std::uint8_t linesAhead_[kInputCapacity];
+  std::size_t linesAheadSize_ = 0;
+  bool dataEndAhead_ = false;  // an end of data (Ctrl-D) queued behind those lines
 
   std::uint8_t lineCarry_[4];  // the start of a UTF-8 character cut by a line read
   std::size_t lineCarrySize_ = 0;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "runtime/platform/linux/descriptors.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -36,7 +38,11 @@ Point QueryWindowSize(int fd) {
 
 int WatchWindowSize() {
   if (wakePipe[0] >= 0) return wakePipe[0];
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakePipe[0] = AboveStandardHandles(wakePipe[0], true);
+    wakePipe[1] = AboveStandardHandles(wakePipe[1], true);
+  }
+  if (wakePipe[0] < 0 || wakePipe[1] < 0) wakePipe[0] = wakePipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnWindowChange;
   sigemptyset(&action.sa_mask);
