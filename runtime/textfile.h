@@ -50,6 +50,11 @@ void CloseText(TextFile& f);
 // Returns the I/O result and sets it to 0.
 std::uint16_t TakeIoCode();
 
+// The I/O result that a failed platform file call's error number (files.h)
+// leaves: the device errors 19..31 as 150..162, a sharing violation, a lock
+// or an existing file as access denied (5), every other number as it is.
+std::uint16_t IoResultOfPlatformError(std::uint32_t number);
+
 // --- Reading ----------------------------------------------------------------
 
 std::int32_t ReadInteger(TextFile& f);
