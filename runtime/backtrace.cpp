@@ -1,5 +1,6 @@
 #include "runtime/backtrace.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "runtime/platform/process.h"
@@ -31,12 +32,8 @@ class LineWriter {
   }
   void PutDecimal(unsigned long value) {
     char digits[24];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) Put(digits[--count]);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Put(digits, static_cast<std::size_t>(end - digits));
   }
   std::size_t Length() const { return length_; }
 

@@ -1,5 +1,5 @@
-// The console layer's state and its screen operations: colours, the text
-// window, clearing and the pause.
+// The console layer's console and window, and its screen operations:
+// colours, the text window, clearing and the pause.
 #include "runtime/console.h"
 
 #include "runtime/console_layer.h"
@@ -8,22 +8,28 @@ namespace rt {
 
 std::uint8_t TextAttr = 0x07;
 
+namespace {
+
+platform::Console* attached = nullptr;
+platform::Rect window{1, 1, 80, 25};
+
+}  // namespace
+
 namespace console_layer {
 
-LayerState state;
-
 void AttachConsole(platform::Console& console) {
-  state = LayerState{};
-  state.console = &console;
-  state.window = console.ShownPart();
+  attached = &console;
+  window = console.ShownPart();
   TextAttr = console.OwnAttribute();
+  ResetKeys();
 }
+
+platform::Console& TheConsole() { return *attached; }
+const platform::Rect& TheWindow() { return window; }
 
 }  // namespace console_layer
 
 namespace {
-
-using console_layer::state;
 
 platform::Point TopLeftOf(const platform::Rect& area) { return {area.left, area.top}; }
 
@@ -44,21 +50,21 @@ void TextBackground(std::uint8_t color) {
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  platform::Console& console = *state.console;
+  platform::Console& console = *attached;
   const platform::Rect area{left, top, right, bottom};
   if (!FitsScreen(area, console.ScreenSize())) return;
-  state.window = area;
+  window = area;
   console.SetCursor(TopLeftOf(area));
   console.Flush();
 }
 
 void ClrScr() {
-  platform::Console& console = *state.console;
-  console.FillRect(state.window, ' ', TextAttr);
-  console.SetCursor(TopLeftOf(state.window));
+  platform::Console& console = *attached;
+  console.FillRect(window, ' ', TextAttr);
+  console.SetCursor(TopLeftOf(window));
   console.Flush();
 }
 
-void Delay(std::uint16_t milliseconds) { state.console->Sleep(milliseconds); }
+void Delay(std::uint16_t milliseconds) { attached->Sleep(milliseconds); }
 
 }  // namespace rt

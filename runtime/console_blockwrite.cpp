@@ -62,8 +62,8 @@ std::size_t RunLength(const std::uint8_t* bytes, std::size_t count, const platfo
 }  // namespace
 
 void BlockWrite(const std::uint8_t* bytes, std::size_t count) {
-  platform::Console& console = *state.console;
-  const platform::Rect window = state.window;
+  platform::Console& console = TheConsole();
+  const platform::Rect window = TheWindow();
   platform::Point cursor = console.Cursor();
   std::size_t i = 0;
   while (i < count) {

@@ -15,8 +15,6 @@ void WriteOut(TextFile& f) {
   f.bufPos = 0;
 }
 
-void ReadLine(TextFile& f) { console_layer::LineInput(f); }
-
 void NoFlush(TextFile&) {}
 
 // The standard handles stay open, so the close only marks the channel closed.
@@ -33,7 +31,7 @@ void ConsoleOpenHook(TextFile& f) {
     f.flushHook = WriteOut;
   } else {
     f.mode = kModeInput;
-    f.transferHook = ReadLine;
+    f.transferHook = console_layer::LineInput;
     f.flushHook = NoFlush;
   }
   f.closeHook = MarkClosed;

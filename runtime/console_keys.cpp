@@ -12,9 +12,17 @@ namespace rt {
 
 namespace {
 
-using console_layer::state;
 using platform::InputEvent;
 namespace scan = platform::scan;
+
+// What ReadKey keeps between calls.
+struct KeyState {
+  bool keyPending = false;  // an extended key's code not yet handed out
+  std::uint8_t pendingCode = 0;
+  bool altEntryOn = false;  // a character code typed as digits while Alt is held
+  std::uint8_t altCode = 0;
+};
+KeyState keys;
 
 // --- Extended codes -----------------------------------------------------------
 
@@ -106,10 +114,10 @@ bool IsKeypadEnterOrSlash(const InputEvent& e) {
 }
 
 bool KeyFromRelease(const InputEvent& e, Key& key) {
-  if (e.scanCode != scan::kAlt || !state.altEntryOn || state.altCode == 0) return false;
-  key = {state.altCode, false};
-  state.altEntryOn = false;
-  state.altCode = 0;
+  if (e.scanCode != scan::kAlt || !keys.altEntryOn || keys.altCode == 0) return false;
+  key = {keys.altCode, false};
+  keys.altEntryOn = false;
+  keys.altCode = 0;
   return true;
 }
 
@@ -118,8 +126,8 @@ bool KeyFromPress(const InputEvent& e, Key& key) {
   if (AltHeld(e.controlKeyState)) {
     const int digit = AltDigit(e.scanCode);
     if (digit >= 0) {
-      state.altCode = static_cast<std::uint8_t>((state.altCode * 10 + digit) % 256);
-      state.altEntryOn = true;
+      keys.altCode = static_cast<std::uint8_t>((keys.altCode * 10 + digit) % 256);
+      keys.altEntryOn = true;
       return false;
     }
   }
@@ -142,7 +150,7 @@ bool KeyFromEvent(const InputEvent& e, Key& key) {
 }
 
 Key WaitForKey() {
-  platform::Console& console = *state.console;
+  platform::Console& console = console_layer::TheConsole();
   InputEvent event;
   Key key{};
   for (;;) {
@@ -153,15 +161,17 @@ Key WaitForKey() {
 
 }  // namespace
 
+void console_layer::ResetKeys() { keys = KeyState{}; }
+
 std::uint8_t ReadKey() {
-  if (state.keyPending) {
-    state.keyPending = false;
-    return state.pendingCode;
+  if (keys.keyPending) {
+    keys.keyPending = false;
+    return keys.pendingCode;
   }
   const Key key = WaitForKey();
   if (!key.extended) return key.code;
-  state.keyPending = true;
-  state.pendingCode = key.code;
+  keys.keyPending = true;
+  keys.pendingCode = key.code;
   return 0;
 }
 

@@ -1,4 +1,6 @@
-// The console layer's own state and the parts of it that its files share.
+// What the console layer's files ask of one another. Each piece of the
+// layer's state has one owner: the console and the window belong to
+// console.cpp, the pending key and the Alt-number entry to console_keys.cpp.
 // Only the layer's files (and its tests) include this; the program uses console.h.
 #pragma once
 
@@ -10,21 +12,18 @@
 
 namespace rt::console_layer {
 
-struct LayerState {
-  platform::Console* console = nullptr;
-  platform::Rect window{1, 1, 80, 25};  // where ClrScr clears and output wraps and scrolls
-  bool keyPending = false;              // an extended key's code not yet handed out
-  std::uint8_t pendingCode = 0;
-  bool altEntryOn = false;  // a character code typed as digits while Alt is held
-  std::uint8_t altCode = 0;
-};
-
-extern LayerState state;
-
 // Start-up steps 1 to 3: TextAttr from the console's own colour, the window
 // from the part it shows, no key pending and no Alt-number entry. Moves no
 // cursor and writes no cell.
 void AttachConsole(platform::Console& console);
+
+// The console the layer runs on, and the text window (where ClrScr clears
+// and output wraps and scrolls).
+platform::Console& TheConsole();
+const platform::Rect& TheWindow();
+
+// No key pending and no Alt-number entry.
+void ResetKeys();
 
 // Puts `count` bytes on the screen from the console's cursor, with the
 // window's wrapping and scrolling, and leaves the cursor after them.

@@ -1,6 +1,7 @@
 #include "runtime/errorstop.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 
 #include "runtime/backtrace.h"
@@ -9,8 +10,6 @@
 #include "runtime/textfile.h"
 
 namespace rt {
-
-constinit thread_local std::uint16_t InOutRes = 0;
 
 namespace {
 
@@ -50,14 +49,8 @@ void WriteBacktraceLine(const void* address, AddressKind kind) {
 void WriteFirstLine() {
   char line[64] = "Runtime error ";
   std::size_t length = std::strlen(line);
-  char digits[8];
-  int count = 0;
-  unsigned value = error.number;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) line[length++] = digits[--count];
+  length = static_cast<std::size_t>(
+      std::to_chars(line + length, line + sizeof line, error.number).ptr - line);
   std::memcpy(line + length, " at $", 5);
   length += 5;
   const std::uint32_t shown = ShownAddress(error.place);

@@ -1,15 +1,13 @@
-// The error stop and the end of the program: the I/O result, the two checks,
+// The error stop and the end of the program: the two checks,
 // the exit sequence, the fault handler and the one list of what to give back
 // to the platform on every way out.
 #pragma once
 
 #include <cstdint>
 
-namespace rt {
+#include "runtime/io_result.h"
 
-// The failure code of the last failed text operation that nobody has taken
-// yet; 0 means none. One per thread.
-extern constinit thread_local std::uint16_t InOutRes;
+namespace rt {
 
 // Stops with `number`; the place is the code after the call of this routine
 // in the routine that called it, the frame is that routine's frame.

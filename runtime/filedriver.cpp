@@ -3,7 +3,7 @@
 // channels of the core that sit on those handles.
 #include <cstdint>
 
-#include "runtime/errorstop.h"
+#include "runtime/io_result.h"
 #include "runtime/textfile.h"
 
 namespace rt {
@@ -22,9 +22,7 @@ TextFile standardError;
 // is cleared.
 std::uint16_t MapPlatformError(std::uint32_t number) {
   platform::SetLastError(0);
-  if (number >= 19 && number <= 31) return static_cast<std::uint16_t>(number + 131);
-  if (number == 32 || number == 145 || number == 183) return kAccessDenied;
-  return static_cast<std::uint16_t>(number);
+  return IoResultOfPlatformError(number);
 }
 
 void FileRead(TextFile& f) {
@@ -102,6 +100,12 @@ void StandardErrorOpenHook(TextFile& f) {
 }
 
 }  // namespace
+
+std::uint16_t IoResultOfPlatformError(std::uint32_t number) {
+  if (number >= 19 && number <= 31) return static_cast<std::uint16_t>(number + 131);
+  if (number == 32 || number == 145 || number == 183) return kAccessDenied;
+  return static_cast<std::uint16_t>(number);
+}
 
 void FileOpenHook(TextFile& f) {
   UnifySeparators(f);

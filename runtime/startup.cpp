@@ -13,7 +13,11 @@ void StartRuntime() {
   platform::StackFrame mainSequence;
   platform::CallerOf(platform::ThisFrame(), mainSequence);
   StartErrorStops(mainSequence.frame);
-  StartConsole(platform::SystemConsole());
+  platform::Console& console = platform::SystemConsole();
+  if (const platform::ConsoleRestore restore = platform::SystemConsoleRestore()) {
+    AtExitRestore(restore);
+  }
+  StartConsole(console);
 }
 
 }  // namespace rt

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
-#include "runtime/errorstop.h"
+#include "runtime/io_result.h"
 #include "runtime/number.h"
 
 namespace rt {
+
+constinit thread_local std::uint16_t InOutRes = 0;
 
 namespace {
 
@@ -136,15 +139,8 @@ void PutBlanks(TextFile& f, std::int64_t count) {
 // The decimal form of a value: a minus for a negative one, then the digits
 // of its magnitude.
 std::string_view FormatDecimal(std::int32_t value, char (&out)[11]) {
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char* start = out + sizeof out;
-  do {
-    *--start = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--start = '-';
-  return {start, static_cast<std::size_t>(out + sizeof out - start)};
+  const char* end = std::to_chars(out, out + sizeof out, value).ptr;
+  return {out, static_cast<std::size_t>(end - out)};
 }
 
 void Open(TextFile& f, std::int32_t mode) {

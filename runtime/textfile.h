@@ -1,6 +1,6 @@
 // Text files: the handle with its 256-byte buffer and four driver hooks, and
 // the operations the program reads and writes with. Failures only leave a code
-// in the I/O result (errorstop.h); every operation but BindName, EndWrite and
+// in the I/O result (io_result.h); every operation but BindName, EndWrite and
 // TakeIoCode does nothing while that code is non-zero.
 #pragma once
 
@@ -49,6 +49,11 @@ void CloseText(TextFile& f);
 
 // Returns the I/O result and sets it to 0.
 std::uint16_t TakeIoCode();
+
+// The I/O result that a failed platform file call's error number (files.h)
+// leaves: the device errors 19..31 as 150..162, a sharing violation, a lock
+// or an existing file as access denied (5), every other number as it is.
+std::uint16_t IoResultOfPlatformError(std::uint32_t number);
 
 // --- Reading ----------------------------------------------------------------
 

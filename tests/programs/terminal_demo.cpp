@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
   }
 
   Console& console = platform::SystemConsole();
+  if (const platform::ConsoleRestore restore = platform::SystemConsoleRestore()) {
+    rt::AtExitRestore(restore);
+  }
   auto& stream = dynamic_cast<platform::ConsoleStream&>(console);
   Point size = console.ScreenSize();
   const Rect window = PageWindow(size);

@@ -59,45 +59,16 @@
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/descriptors.h"
+#include "runtime/platform/linux/errno_numbers.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kPathNotFound = 3;
-constexpr std::uint32_t kTooManyOpenFiles = 4;
-constexpr std::uint32_t kAccessDenied = 5;
-constexpr std::uint32_t kWriteFault = 29;
-constexpr std::uint32_t kGeneralFailure = 31;
-constexpr std::uint32_t kSharingViolation = 32;
-constexpr std::uint32_t kFileNameTooLong = 206;
+using namespace linux_errors;
 
 thread_local std::uint32_t lastError = 0;
 ConsoleStream* attachedConsole = nullptr;
-
-struct ErrnoNumber {
-  int errnoValue;
-  std::uint32_t number;
-};
-
-constexpr ErrnoNumber kErrnoNumbers[] = {
-    {ENOENT, kFileNotFound},  {ENOTDIR, kPathNotFound},  {EMFILE, kTooManyOpenFiles},
-    {ENFILE, kTooManyOpenFiles}, {EACCES, kAccessDenied}, {EPERM, kAccessDenied},
-    {EROFS, kAccessDenied},   {EISDIR, kAccessDenied},   {ETXTBSY, kAccessDenied},
-    {EBADF, 6},               {ENOMEM, 8},               {ENXIO, 21},
-    {ENODEV, 21},             {EIO, kGeneralFailure},    {EWOULDBLOCK, kSharingViolation},
-    {EINVAL, 87},             {EPIPE, 109},              {ENOSPC, 112},
-    {EDQUOT, 112},            {EEXIST, 183},             {EBUSY, 170},
-    {ENAMETOOLONG, kFileNameTooLong}, {EFBIG, 223},      {ELOOP, 1921},
-};
-
-std::uint32_t NumberForErrno(int errnoValue) {
-  for (const ErrnoNumber& entry : kErrnoNumbers) {
-    if (entry.errnoValue == errnoValue) return entry.number;
-  }
-  return kGeneralFailure;
-}
 
 // A UTF-8 name: 255 CP852 bytes take at most three bytes each.
 constexpr std::size_t kPathSize = 1024;

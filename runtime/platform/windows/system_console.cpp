@@ -37,4 +37,7 @@ Console& SystemConsole() {
   return console;
 }
 
+// No console mode is changed, so nothing is given back.
+ConsoleRestore SystemConsoleRestore() { return nullptr; }
+
 }  // namespace platform

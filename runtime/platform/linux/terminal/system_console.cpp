@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/errorstop.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/line_mode_console.h"
@@ -62,6 +61,7 @@ bool ChooseTerminal(TerminalChoice& choice) {
 }
 
 LineModeConsole* lineMode = nullptr;
+ConsoleRestore restore = nullptr;
 
 // At the end the row being written still goes out.
 void FinishLineMode() {
@@ -83,7 +83,7 @@ Console& StartLineMode() {
   static LineModeConsole console(STDIN_FILENO, STDOUT_FILENO,
                                  SameTerminal(STDIN_FILENO, STDOUT_FILENO));
   lineMode = &console;
-  rt::AtExitRestore(FinishLineMode);
+  restore = FinishLineMode;
   AttachConsoleStream(&console);
   return console;
 }
@@ -94,7 +94,7 @@ Console& PickConsole() {
   if (TakesControlSequences() && ChooseTerminal(choice)) {
     static TerminalConsole console(choice.input, choice.output, choice.handles);
     if (console.Start()) {
-      rt::AtExitRestore(terminal::RestoreTerminal);
+      restore = terminal::RestoreTerminal;
       AttachConsoleStream(&console);
       return console;
     }
@@ -108,5 +108,7 @@ Console& SystemConsole() {
   static Console& console = PickConsole();
   return console;
 }
+
+ConsoleRestore SystemConsoleRestore() { return restore; }
 
 }  // namespace platform

@@ -39,7 +39,7 @@ void NoteQueryAnswered();
 // colours, takes what the terminal still sends up to the answer of an
 // outstanding query (or of one asked now where key releases may still be on
 // their way), and restores the saved modes with the input flushed. Safe in a
-// signal handler; for rt::AtExitRestore.
+// signal handler; the console given back on every way out.
 void RestoreTerminal();
 
 // Whether RestoreTerminal has run since key mode was last entered: the
