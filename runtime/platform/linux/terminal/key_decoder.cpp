@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
@@ -89,9 +89,9 @@ DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool compl
   const Utf8 utf8 = DecodeTerminalText(bytes, size);
   if (utf8.status == Utf8::Status::Partial) return complete ? Skip(utf8.length) : NeedMore();
   if (utf8.status == Utf8::Status::Invalid) return Skip(utf8.length);
-  const int byte = Cp852Of(utf8.value);
-  if (byte < 0) return Skip(utf8.length);
-  return KeyEvent(0, static_cast<std::uint8_t>(byte), 0, utf8.length);
+  std::uint8_t byte;
+  if (!UnicodeToCp852(utf8.value, byte)) return Skip(utf8.length);
+  return KeyEvent(0, byte, 0, utf8.length);
 }
 
 // What Ctrl makes of a character key where no text comes with it.
@@ -320,10 +320,8 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
 
   if (const KeyInfo* key = KittyFunctionalKey(code)) {
     std::uint8_t character = key->character;
-    if (text != 0) {
-      const int byte = Cp852Of(text);
-      if (byte > 0) character = static_cast<std::uint8_t>(byte);
-    }
+    std::uint8_t typed;
+    if (text != 0 && UnicodeToCp852(text, typed)) character = typed;
     if (key->enhanced) state |= kEnhancedKey;
     return KeyEvent(key->scanCode, character, state, 0, down);
   }
@@ -335,16 +333,17 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   const std::uint32_t layoutKey = base != 0 ? base : code;
   const std::uint8_t scanCode =
       layoutKey < 128 ? KeyOfAscii(static_cast<std::uint8_t>(layoutKey)).scanCode : 0;
-  int character;
+  std::uint8_t character = 0;
+  bool inCodePage = true;
   if (text != 0) {
-    character = Cp852Of(text);
+    inCodePage = UnicodeToCp852(text, character);
   } else if (state & (kLeftCtrlPressed | kRightCtrlPressed)) {
     character = ControlCharacter(code);
   } else {
-    character = Cp852Of((state & kShiftPressed) && shifted != 0 ? shifted : code);
+    inCodePage = UnicodeToCp852((state & kShiftPressed) && shifted != 0 ? shifted : code, character);
   }
-  if (character < 0) return Skip(0);
-  return KeyEvent(scanCode, static_cast<std::uint8_t>(character), state, 0, down);
+  if (!inCodePage) return Skip(0);
+  return KeyEvent(scanCode, character, state, 0, down);
 }
 
 std::uint32_t KeyDecoder::ControlKeyState(std::uint32_t modifiers) const {

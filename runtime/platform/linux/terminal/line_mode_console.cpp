@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
@@ -83,7 +83,7 @@ void LineModeConsole::PrintRow(int lastCol) {
   while (end > printedCols_ && IsBlank(model_.Wanted(end, openRow_))) --end;
   for (int col = printedCols_ + 1; col <= end; ++col) {
     const Cell& cell = model_.Wanted(col, openRow_);
-    const Utf8Glyph& glyph = TerminalGlyphOf(cell.Known() ? cell.character : ' ');
+    const Utf8Bytes& glyph = TerminalGlyphOf(cell.Known() ? cell.character : ' ');
     out_.Append(std::string_view(glyph.bytes, glyph.length));
     rowStarted_ = true;
     terminalAtNewLine_ = false;
@@ -168,10 +168,10 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   } else if (character == 0x1B) {
     event = KeyPress(0x01, 27);
   } else {
-    const int byte = Cp852Of(character);
-    if (byte < 0) return false;
-    const AsciiKey key = KeyOfAscii(static_cast<std::uint8_t>(byte));
-    event = KeyPress(key.scanCode, static_cast<std::uint8_t>(byte), key.shifted ? kShiftPressed : 0u);
+    std::uint8_t byte;
+    if (!UnicodeToCp852(character, byte)) return false;
+    const AsciiKey key = KeyOfAscii(byte);
+    event = KeyPress(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
   }
   return true;
 }
@@ -234,7 +234,7 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
     if (byte < 0x80) {
       out_.Append(static_cast<char>(byte));
     } else {
-      const Utf8Glyph& glyph = TerminalGlyphOf(byte);
+      const Utf8Bytes& glyph = TerminalGlyphOf(byte);
       out_.Append(std::string_view(glyph.bytes, glyph.length));
     }
     if (byte == '\r') {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
 #include "runtime/platform/linux/terminal/job_control.h"
 #include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
@@ -541,8 +541,8 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
       put(Cell{});  // echoed as ^X: two cells of which we know nothing
       put(Cell{});
     } else {
-      const int byte = Cp852Of(character);
-      put(byte >= 0 ? DefaultCell(static_cast<std::uint8_t>(byte)) : Cell{});
+      std::uint8_t byte;
+      put(UnicodeToCp852(character, byte) ? DefaultCell(byte) : Cell{});
     }
   }
   forgetRightOfCursor();
@@ -590,8 +590,7 @@ std::size_t TerminalConsole::ToCp852(const std::uint8_t* bytes, std::size_t size
     }
     i += utf8.length;
     if (utf8.status == Utf8::Status::Invalid) continue;
-    const int byte = Cp852Of(utf8.value);
-    if (byte >= 0) out[produced++] = static_cast<std::uint8_t>(byte);
+    if (UnicodeToCp852(utf8.value, out[produced])) ++produced;
   }
   return produced;
 }
