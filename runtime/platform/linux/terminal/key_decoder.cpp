@@ -6,6 +6,8 @@
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
@@ -56,31 +58,37 @@ DecodedInput WithAlt(DecodedInput key) {
 // A key of one byte below 0x80 other than ESC: a control byte or an ASCII
 // character (Shift where the US layout needs it).
 DecodedInput ByteKey(std::uint8_t byte) {
-  constexpr std::uint8_t kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
   switch (byte) {
     case 0x08:
     case 0x7F:
-      return KeyEvent(kBackspace, 8, 0, 1);
+      return KeyEvent(scan::kBackspace, 8, 0, 1);
     case 0x09:
-      return KeyEvent(kTab, 9, 0, 1);
+      return KeyEvent(scan::kTab, 9, 0, 1);
     case 0x0D:
-      return KeyEvent(kEnter, 13, 0, 1);
+      return KeyEvent(scan::kEnter, 13, 0, 1);
     case 0x00:
-      return KeyEvent(kSpace, 0, kLeftCtrlPressed, 1);
+      return KeyEvent(scan::kSpace, 0, kLeftCtrlPressed, 1);
     default:
       break;
   }
   if (byte < 0x1B) {
-    return KeyEvent(KeyOfAscii(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
+    return KeyEvent(UsKeyOf(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
                     kLeftCtrlPressed, 1);
   }
   if (byte < 0x20) {
     // Ctrl with backslash, ], ^ and _.
     constexpr std::uint8_t kPunctuation[4] = {'\\', ']', '6', '-'};
-    return KeyEvent(KeyOfAscii(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
+    return KeyEvent(UsKeyOf(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
   }
-  const AsciiKey key = KeyOfAscii(byte);
+  const UsKey key = UsKeyOf(byte);
   return KeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u, 1);
+}
+
+// ESC and a byte that no sequence follows: Alt with that byte's key.
+DecodedInput AltWith(std::uint8_t byte) {
+  DecodedInput key = WithAlt(ByteKey(byte));
+  key.length = 2;
+  return key;
 }
 
 // A byte below 0x80 or a UTF-8 character; a character CP852 lacks is dropped.
@@ -143,7 +151,7 @@ DecodedInput KeyDecoder::Decode(const std::uint8_t* bytes, std::size_t size, boo
 
 DecodedInput KeyDecoder::DecodeEscape(const std::uint8_t* bytes, std::size_t size,
                                       bool complete) {
-  if (size == 1) return complete ? KeyEvent(0x01, 27, 0, 1) : NeedMore();
+  if (size == 1) return complete ? KeyEvent(scan::kEsc, 27, 0, 1) : NeedMore();
   if (bytes[1] == '[') return DecodeCsi(bytes, size, complete);
   if (bytes[1] == 'O') return DecodeSs3(bytes, size, complete);
   return DecodeAltKey(bytes, size, complete);
@@ -159,7 +167,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
     if (size > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
       inner = DecodeEscape(bytes + 1, size - 1, complete);
     } else {
-      inner = KeyEvent(0x01, 27, 0, 1);
+      inner = KeyEvent(scan::kEsc, 27, 0, 1);
     }
   } else {
     inner = DecodePlain(bytes + 1, size - 1, complete);
@@ -172,7 +180,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
 
 DecodedInput KeyDecoder::DecodeCsi(const std::uint8_t* bytes, std::size_t size,
                                    bool complete) {
-  if (size == 2) return complete ? WithAlt(KeyEvent(0x1A, '[', 0, 2)) : NeedMore();
+  if (size == 2) return complete ? AltWith('[') : NeedMore();
   if (bytes[2] == '[') {
     // The Linux console's F1..F5: CSI [ A .. CSI [ E.
     if (size == 3) return complete ? Skip(3) : NeedMore();
@@ -226,7 +234,7 @@ DecodedInput KeyDecoder::DecodeCsi(const std::uint8_t* bytes, std::size_t size,
 
 DecodedInput KeyDecoder::DecodeSs3(const std::uint8_t* bytes, std::size_t size,
                                    bool complete) {
-  if (size == 2) return complete ? WithAlt(KeyEvent(0x18, 'O', kShiftPressed, 2)) : NeedMore();
+  if (size == 2) return complete ? AltWith('O') : NeedMore();
   // Old xterms put the modifier between SS3 and the final byte (SS3 5 P).
   std::size_t i = 2;
   std::uint32_t modifiers = 0;
@@ -332,7 +340,7 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   // the US layout in the same place.
   const std::uint32_t layoutKey = base != 0 ? base : code;
   const std::uint8_t scanCode =
-      layoutKey < 128 ? KeyOfAscii(static_cast<std::uint8_t>(layoutKey)).scanCode : 0;
+      layoutKey < 128 ? UsKeyOf(static_cast<std::uint8_t>(layoutKey)).scanCode : 0;
   std::uint8_t character = 0;
   bool inCodePage = true;
   if (text != 0) {
@@ -340,7 +348,8 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   } else if (state & (kLeftCtrlPressed | kRightCtrlPressed)) {
     character = ControlCharacter(code);
   } else {
-    inCodePage = UnicodeToCp852((state & kShiftPressed) && shifted != 0 ? shifted : code, character);
+    const std::uint32_t typed = (state & kShiftPressed) && shifted != 0 ? shifted : code;
+    inCodePage = UnicodeToCp852(typed, character);
   }
   if (!inCodePage) return Skip(0);
   return KeyEvent(scanCode, character, state, 0, down);

@@ -9,10 +9,11 @@
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
@@ -29,7 +30,7 @@ InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t
   return key;
 }
 
-InputEvent EnterPress() { return KeyPress(0x1C, 13); }
+InputEvent EnterPress() { return KeyPress(scan::kEnter, 13); }
 
 bool IsBlank(const Cell& cell) {
   return !cell.Known() || cell.character == ' ' || cell.character == 0;
@@ -164,13 +165,13 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   if (character == '\r' || character == '\n') {
     event = EnterPress();
   } else if (character == 0x08 || character == 0x7F) {
-    event = KeyPress(0x0E, 8);
+    event = KeyPress(scan::kBackspace, 8);
   } else if (character == 0x1B) {
-    event = KeyPress(0x01, 27);
+    event = KeyPress(scan::kEsc, 27);
   } else {
     std::uint8_t byte;
     if (!UnicodeToCp852(character, byte)) return false;
-    const AsciiKey key = KeyOfAscii(byte);
+    const UsKey key = UsKeyOf(byte);
     event = KeyPress(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
   }
   return true;

@@ -18,6 +18,7 @@
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/linux/terminal/window_size.h"
+#include "runtime/platform/scan_codes.h"
 
 namespace platform::terminal {
 
@@ -36,7 +37,7 @@ constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 InputEvent EnterPress() {
   InputEvent enter;
   enter.keyDown = true;
-  enter.scanCode = 0x1C;
+  enter.scanCode = scan::kEnter;
   enter.character = 13;
   return enter;
 }
