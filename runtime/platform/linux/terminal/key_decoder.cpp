@@ -1,6 +1,7 @@
 #include "runtime/platform/linux/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
@@ -110,18 +111,12 @@ std::uint8_t ControlCharacter(std::uint32_t code) {
 }
 
 // Builds a legacy key's form ("[15~") from its introducer, number and final byte.
+// `form` has room for kFormSize bytes; the number is at most kLargestNumber.
+constexpr std::size_t kFormSize = 12;
 void MakeForm(char* form, char introducer, std::uint32_t number, char final) {
   char* out = form;
   *out++ = introducer;
-  if (number != 0) {
-    char digits[8];
-    int count = 0;
-    while (number != 0 && count < 8) {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    }
-    while (count > 0) *out++ = digits[--count];
-  }
+  if (number != 0) out = std::to_chars(out, form + kFormSize - 2, number).ptr;
   *out++ = final;
   *out = 0;
 }
@@ -268,7 +263,7 @@ DecodedInput KeyDecoder::DecodeSequence(const Sequence& s) {
   }
   if (s.marker != 0 || s.intermediate != 0 || s.odd) return Skip(0);
 
-  char form[12];
+  char form[kFormSize];
   switch (s.final) {
     case 'u':
       return DecodeKittyKey(s.Param(0), s.Param(0, 1), s.Param(0, 2), s.Param(1),
