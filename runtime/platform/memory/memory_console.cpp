@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/platform/scan_codes.h"
+#include "runtime/platform/teletype.h"
 #include "runtime/platform/us_layout.h"
 
 namespace platform {
@@ -146,34 +147,17 @@ void MemoryConsole::Type(std::string_view text) {
 
 // --- Standard output as a teletype ------------------------------------------------
 
-void MemoryConsole::Teletype(std::uint8_t b) {
-  switch (b) {
-    case '\r':
-      cursor_.col = 1;
-      break;
-    case '\n':
-      ++cursor_.row;
-      break;
-    case '\b':
-      if (cursor_.col > 1) --cursor_.col;
-      break;
-    default:
-      WriteCells(cursor_, &b, 1, ownAttribute_);
-      ++cursor_.col;
-      break;
-  }
-  if (cursor_.col > size_.col) {
-    cursor_.col = 1;
-    ++cursor_.row;
-  }
-  while (cursor_.row > size_.row) {
-    ScrollUp({1, 1, size_.col, size_.row}, ownAttribute_);
-    --cursor_.row;
-  }
-}
-
+// As on the PC console: the cursor goes on to the next row as soon as it
+// passes the right edge, and LF keeps the column.
 bool MemoryConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) Teletype(bytes[i]);
+  TeletypeCursor cursor(cursor_, size_, {.newlineReturns = false, .wrapAtOnce = true});
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = bytes[i];
+    cursor.Take(
+        byte, [&] { ScrollUp({1, 1, size_.col, size_.row}, ownAttribute_); },
+        [&](Point at) { WriteCells(at, &byte, 1, ownAttribute_); });
+  }
+  cursor_ = cursor.At();
   return true;
 }
 

@@ -9,10 +9,10 @@
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/scan_codes.h"
+#include "runtime/platform/teletype.h"
 #include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
@@ -228,7 +228,7 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
   PrintRow(model_.Cursor().col - 1);
   out_.Flush();
   const Point screen = model_.Size();
-  TeletypeCursor cursor(model_.Cursor(), screen, true);
+  TeletypeCursor cursor(model_.Cursor(), screen, {.newlineReturns = true, .wrapAtOnce = false});
   auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
@@ -238,18 +238,7 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
       const Utf8Bytes& glyph = TerminalGlyphOf(byte);
       out_.Append(std::string_view(glyph.bytes, glyph.length));
     }
-    if (byte == '\r') {
-      cursor.CarriageReturn();
-    } else if (byte == '\n') {
-      if (cursor.LineFeed()) scroll();
-    } else if (byte == '\b') {
-      cursor.Backspace();
-    } else if (byte == '\t') {
-      cursor.Tab();
-    } else if (byte >= 0x20 && byte != 0x7F) {
-      if (cursor.BeforeCharacter()) scroll();
-      cursor.Advance();
-    }
+    cursor.Take(byte, scroll, [](Point) {});  // the terminal shows the text itself
   }
   const bool written = out_.Flush();
   // The text stands where the cursor went: that much of its row is printed.

@@ -13,12 +13,12 @@
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/job_control.h"
-#include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 #include "runtime/platform/scan_codes.h"
+#include "runtime/platform/teletype.h"
 
 namespace platform::terminal {
 
@@ -350,30 +350,13 @@ void TerminalConsole::ScrollWholeScreen(Cell blank) {
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   NoticeResize();
   NoticeGivenBack();
-  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
+  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), {.newlineReturns = newlineReturns_, .wrapAtOnce = false});
   const Cell blank = DefaultCell(' ');
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
-    switch (byte) {
-      case '\r':
-        cursor.CarriageReturn();
-        break;
-      case '\n':
-        if (cursor.LineFeed()) ScrollWholeScreen(blank);
-        break;
-      case '\b':
-        cursor.Backspace();
-        break;
-      case '\t':
-        cursor.Tab();
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) break;  // other controls show nothing
-        if (cursor.BeforeCharacter()) ScrollWholeScreen(blank);
-        model_.Write(model_.ToModel(cursor.At()), &byte, 1, blank);
-        cursor.Advance();
-        break;
-    }
+    cursor.Take(
+        byte, [&] { ScrollWholeScreen(blank); },
+        [&](Point at) { model_.Write(model_.ToModel(at), &byte, 1, blank); });
   }
   model_.SetCursor(model_.ToModel(cursor.Shown()));
   Flush();
@@ -513,37 +496,35 @@ void TerminalConsole::AwaitProbeReplies() {
 // of it (an erased echo may have left blanks there), so that it is drawn
 // again. Returns where the echo left the terminal's cursor.
 Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
-  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), newlineReturns_);
+  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(), {.newlineReturns = newlineReturns_, .wrapAtOnce = false});
   const int width = model_.Size().col;
   const Cell blank = DefaultCell(' ');
   auto forgetRightOfCursor = [&] {
     const Point at = cursor.At();
     for (int col = at.col; col <= width; ++col) model_.Shown(col, at.row) = Cell{};
   };
-  auto put = [&](Cell cell) {
-    if (cursor.BeforeCharacter()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
-    const Point at = cursor.At();
-    model_.Viewed(at.col, at.row) = cell;
-    model_.Shown(at.col, at.row) = cell;
-    cursor.Advance();
-  };
+  auto scroll = [&] { model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank); };
   std::size_t i = 0;
   while (i < size) {
     const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
     i += utf8.length;
     if (utf8.status != Utf8::Status::Complete) continue;
     const char32_t character = utf8.value;
-    if (character == '\n') {
-      forgetRightOfCursor();
-      if (cursor.LineFeed()) model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank);
-    } else if (character == '\t') {
-      cursor.Tab();
-    } else if (character < 0x20 || character == 0x7F) {
-      put(Cell{});  // echoed as ^X: two cells of which we know nothing
-      put(Cell{});
+    const bool moves = character == '\n' || character == '\t';
+    const bool echoedAsCaret = !moves && (character < 0x20 || character == 0x7F);
+    Cell cell{};  // what the model cannot follow: a cell of which we know nothing
+    std::uint8_t byte;
+    if (!echoedAsCaret && UnicodeToCp852(character, byte)) cell = DefaultCell(byte);
+    auto put = [&](Point at) {
+      model_.Viewed(at.col, at.row) = cell;
+      model_.Shown(at.col, at.row) = cell;
+    };
+    if (character == '\n') forgetRightOfCursor();
+    if (echoedAsCaret) {  // ^X: two cells
+      cursor.Show(scroll, put);
+      cursor.Show(scroll, put);
     } else {
-      std::uint8_t byte;
-      put(UnicodeToCp852(character, byte) ? DefaultCell(byte) : Cell{});
+      cursor.Take(character, scroll, put);
     }
   }
   forgetRightOfCursor();
