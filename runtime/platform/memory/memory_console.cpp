@@ -147,8 +147,8 @@ void MemoryConsole::Type(std::string_view text) {
 
 // --- Standard output as a teletype ------------------------------------------------
 
-// As on the PC console: the cursor goes on to the next row as soon as it
-// passes the right edge, and LF keeps the column.
+// The cursor goes on to the next row as soon as it passes the right edge,
+// as on the PC console; LF keeps the column (lines end in CR LF).
 bool MemoryConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
   TeletypeCursor cursor(cursor_, size_, {.newlineReturns = false, .wrapAtOnce = true});
   for (std::size_t i = 0; i < size; ++i) {
