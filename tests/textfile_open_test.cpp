@@ -1,21 +1,17 @@
-// Opening and closing: failure codes from real file-system states, exclusive
-// use against other processes, names, the standard handles, and the codes of
-// a handle used in the wrong state.
-#include <fcntl.h>
+// Opening and closing on every platform: failure codes from real file-system
+// states, exclusive use against this program and another process, names in
+// code page 852, and the codes of a handle used in the wrong state. What only
+// one platform has stands in linux/ and windows/.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "runtime/errorstop.h"
 #include "runtime/textfile.h"
-#include "tests/support/child_process.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/text_layer_test.h"
 
@@ -32,9 +28,8 @@ TEST_F(TextOpen, FailureCodesAndTheHandleAfterwards) {
     std::uint16_t code;
   };
   const Case cases[] = {
-      {"missing", true, 2},        {"nodir/file", true, 3},   {"nodir/file", false, 3},
-      {"file/inner", true, 3},     {"file/inner", false, 3},  {"dir", true, 5},
-      {"dir", false, 5},           {"dir/", true, 5},
+      {"missing", true, 2}, {"nodir/file", true, 3}, {"nodir/file", false, 3},
+      {"dir", true, 5},     {"dir", false, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << (c.reading ? " for reading" : " for writing"));
@@ -50,56 +45,7 @@ TEST_F(TextOpen, FailureCodesAndTheHandleAfterwards) {
   }
 }
 
-// A child process that holds `path` with flock until the parent lets go.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release_), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release_[1]);
-      const int fd = open(path.c_str(), O_RDONLY);
-      const char locked = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] ssize_t ignored = write(ready[1], &locked, 1);
-      char byte;
-      ignored = read(release_[0], &byte, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release_[0]);
-    char locked = 'n';
-    EXPECT_EQ(read(ready[0], &locked, 1), 1);
-    EXPECT_EQ(locked, 'y');
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    close(release_[1]);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  int release_[2];
-  pid_t pid_;
-};
-
-TEST_F(TextOpen, FileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
-  dir_.Write("held", "content\n");
-  {
-    const LockHolder holder(dir_.Path("held"));
-    rt::TextFile f;
-    EXPECT_EQ(OpenCode(f, dir_.Path("held"), true), 5);
-    EXPECT_EQ(OpenCode(f, dir_.Path("held"), false), 5);
-    EXPECT_EQ(dir_.Read("held"), "content\n");
-  }
-  rt::TextFile f;
-  EXPECT_EQ(OpenCode(f, dir_.Path("held"), true), 0);
-  rt::CloseText(f);
-}
-
-TEST_F(TextOpen, OpenFileIsHeldAgainstThisProgramAndOthers) {
+TEST_F(TextOpen, OpenFileIsHeldAgainstThisProgram) {
   dir_.Write("mine", "1\n");
   for (bool reading : {true, false}) {
     SCOPED_TRACE(reading ? "open for reading" : "open for writing");
@@ -108,38 +54,24 @@ TEST_F(TextOpen, OpenFileIsHeldAgainstThisProgramAndOthers) {
     rt::TextFile second;
     EXPECT_EQ(OpenCode(second, dir_.Path("mine"), true), 5);
     EXPECT_EQ(OpenCode(second, dir_.Path("mine"), false), 5);
-    const std::string other = "flock --nonblock " + dir_.Path("mine") + " true";
-    EXPECT_NE(std::system(other.c_str()), 0) << "another process took the file";
     rt::CloseText(mine);
-    EXPECT_EQ(std::system(other.c_str()), 0) << "the close left the file held";
+    EXPECT_EQ(OpenCode(second, dir_.Path("mine"), true), 0) << "the close left the file held";
+    rt::CloseText(second);
   }
 }
 
-// Runs the open probe as an unprivileged user (uid 65534 when the tests run
-// as root) and returns its exit code.
-int ProbeAsNobody(const char* mode, const std::string& name) {
-  const std::string probe = std::string(TEST_PROGRAMS_DIR "/text_open_probe");
-  const bool root = geteuid() == 0;
-  std::vector<std::string> argv;
-  if (root) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  argv.insert(argv.end(), {probe, mode, name});
-  return testing_support::RunWithPipes(argv).exitCode;
-}
-
-TEST_F(TextOpen, NoPermissionIsAccessDenied) {
-  chmod(dir_.path().c_str(), 0755);
-  dir_.Write("public", "1\n");
-  dir_.Write("unreadable", "1\n");
-  dir_.Write("readonly", "1\n");
-  chmod(dir_.Path("public").c_str(), 0644);
-  chmod(dir_.Path("unreadable").c_str(), 0200);
-  chmod(dir_.Path("readonly").c_str(), 0444);
-  if (ProbeAsNobody("read", dir_.Path("public")) != 0) {
-    GTEST_SKIP() << "cannot open files as an unprivileged user here (setpriv to uid 65534)";
+TEST_F(TextOpen, FileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
+  dir_.Write("held", "content\n");
+  {
+    const testing_support::FileHolder holder(dir_.Path("held"));
+    rt::TextFile f;
+    EXPECT_EQ(OpenCode(f, dir_.Path("held"), true), 5);
+    EXPECT_EQ(OpenCode(f, dir_.Path("held"), false), 5);
   }
-  EXPECT_EQ(ProbeAsNobody("read", dir_.Path("unreadable")), 5);
-  EXPECT_EQ(ProbeAsNobody("write", dir_.Path("readonly")), 5);
-  EXPECT_EQ(dir_.Read("readonly"), "1\n");
+  EXPECT_EQ(dir_.Read("held"), "content\n");
+  rt::TextFile f;
+  EXPECT_EQ(OpenCode(f, dir_.Path("held"), true), 0);
+  rt::CloseText(f);
 }
 
 TEST_F(TextOpen, WriteOpenCreatesOrEmpties) {
@@ -165,9 +97,11 @@ TEST_F(TextOpen, SlashesAndBackslashesBothSeparate) {
   }
 }
 
-// "é" is 0x82 in CP852 and C3 A9 in the UTF-8 of Linux names.
-TEST_F(TextOpen, CodePage852NameMeetsItsUtf8Name) {
-  dir_.Write("\xC3\xA9.txt", "7\n");
+// "é" is 0x82 in CP852, "á" 0xA0 and "í" 0xA1; the file system has them in
+// its own encoding (UTF-8 on Linux, UTF-16 on Windows).
+TEST_F(TextOpen, CodePage852NameMeetsItsUnicodeName) {
+  const std::filesystem::path dir(dir_.path());
+  std::ofstream(dir / std::filesystem::path(u8"\u00e9.txt")) << "7\n";
   rt::TextFile f;
   ASSERT_EQ(OpenCode(f, dir_.Path("\x82.txt"), true), 0);
   EXPECT_EQ(rt::ReadInteger(f), 7);
@@ -175,7 +109,7 @@ TEST_F(TextOpen, CodePage852NameMeetsItsUtf8Name) {
 
   ASSERT_EQ(OpenCode(f, dir_.Path("\xA0\xA1"), false), 0);
   rt::CloseText(f);
-  EXPECT_TRUE(std::filesystem::exists(dir_.Path("\xC3\xA1\xC3\xAD"))) << "áí";
+  EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::path(u8"\u00e1\u00ed")));
 }
 
 TEST_F(TextOpen, OpeningAnOpenHandleClosesItFirst) {
@@ -186,16 +120,6 @@ TEST_F(TextOpen, OpeningAnOpenHandleClosesItFirst) {
   EXPECT_EQ(rt::TakeIoCode(), 0);
   EXPECT_EQ(rt::ReadText(f, 255).View(), "waiting");
   rt::CloseText(f);
-}
-
-// The empty name reads the standard input and writes the standard output
-// without touching the file system; closing either leaves the standard
-// handle open.
-TEST_F(TextOpen, EmptyNameIsTheStandardInputAndOutput) {
-  const testing_support::ChildResult result = testing_support::RunWithPipes(
-      {std::string(TEST_PROGRAMS_DIR "/text_standard_io")}, "first line\r\n 30\n12");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "first line\r\n42\r\nplain\r\nopen\n");
 }
 
 TEST_F(TextOpen, WrongStateCodes) {

@@ -1,11 +1,10 @@
 #include "runtime/platform/linux/terminal/job_control.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "runtime/platform/linux/terminal/signal_wake.h"
 #include "runtime/platform/linux/terminal/tty_modes.h"
 
 namespace platform::terminal {
@@ -14,22 +13,9 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-volatile sig_atomic_t continued = 0;
-int wakePipe[2] = {-1, -1};
+SignalWake continueWake;
 
-void NoteContinued() {
-  continued = 1;
-  if (wakePipe[1] >= 0) {
-    const char wake = 0;
-    [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &wake, 1);
-  }
-}
-
-void OnContinue(int) {
-  const int savedErrno = errno;
-  NoteContinued();
-  errno = savedErrno;
-}
+void OnContinue(int) { continueWake.Note(); }
 
 // Gives the terminal back, then stops by the same signal at its default
 // action; once continued (or when the kernel drops the stop, as it does for
@@ -48,27 +34,14 @@ void OnStop(int signal) {
   raise(signal);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(signal, &ours, nullptr);
-  NoteContinued();
   errno = savedErrno;
-}
-
-// A descriptor of the pipe above the standard handles, close-on-exec.
-int AboveStandardHandles(int fd) {
-  if (fd > 2) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  close(fd);
-  return moved;
+  continueWake.Note();
 }
 
 }  // namespace
 
 int WatchJobControl() {
-  if (wakePipe[0] >= 0) return wakePipe[0];
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakePipe[0] = AboveStandardHandles(ends[0]);
-    wakePipe[1] = AboveStandardHandles(ends[1]);
-  }
+  const int wake = continueWake.Open();
   struct sigaction stop {};
   stop.sa_handler = OnStop;
   stop.sa_flags = SA_RESTART;
@@ -81,16 +54,9 @@ int WatchJobControl() {
   resume.sa_flags = SA_RESTART;
   sigemptyset(&resume.sa_mask);
   sigaction(SIGCONT, &resume, nullptr);
-  return wakePipe[0];
+  return wake;
 }
 
-bool Continued() {
-  if (!continued) return false;
-  continued = 0;
-  char drain[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
-  }
-  return true;
-}
+bool Continued() { return continueWake.Take(); }
 
 }  // namespace platform::terminal

@@ -6,7 +6,10 @@
 #include <strings.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace platform::terminal {
@@ -82,9 +85,35 @@ void MakeGlyphsInSet() {
   }
 }
 
+// The name of the locale that sets the character type, as setlocale would
+// take it from the environment.
+const char* CharacterLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = getenv(variable);
+    if (name != nullptr && name[0] != '\0') return name;
+  }
+  return "";
+}
+
+// Whether the locale's name alone says UTF-8 or ASCII (C, POSIX, or a
+// ".UTF-8" / ".utf8" code set): then nothing needs loading at start-up.
+bool NameKeepsUtf8(const char* name) {
+  if (name[0] == '\0' || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return true;
+  }
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  std::string codeset;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    if (*p != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return codeset == "utf8";
+}
+
 }  // namespace
 
 void ChooseTerminalCharset() {
+  if (NameKeepsUtf8(CharacterLocaleName())) return;
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return;  // not installed: the C locale's ASCII
   const std::string codeset = nl_langinfo_l(CODESET, locale);

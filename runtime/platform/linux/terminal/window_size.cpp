@@ -1,30 +1,17 @@
 #include "runtime/platform/linux/terminal/window_size.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <cerrno>
-
-#include "runtime/platform/linux/descriptors.h"
+#include "runtime/platform/linux/terminal/signal_wake.h"
 
 namespace platform::terminal {
 
 namespace {
 
-volatile sig_atomic_t sizeChanged = 0;
-int wakePipe[2] = {-1, -1};
+SignalWake sizeWake;
 
-void OnWindowChange(int) {
-  const int savedErrno = errno;
-  sizeChanged = 1;
-  if (wakePipe[1] >= 0) {
-    const char wake = 0;
-    [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &wake, 1);
-  }
-  errno = savedErrno;
-}
+void OnWindowChange(int) { sizeWake.Note(); }
 
 }  // namespace
 
@@ -37,27 +24,15 @@ Point QueryWindowSize(int fd) {
 }
 
 int WatchWindowSize() {
-  if (wakePipe[0] >= 0) return wakePipe[0];
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakePipe[0] = AboveStandardHandles(wakePipe[0], true);
-    wakePipe[1] = AboveStandardHandles(wakePipe[1], true);
-  }
-  if (wakePipe[0] < 0 || wakePipe[1] < 0) wakePipe[0] = wakePipe[1] = -1;
+  const int wake = sizeWake.Open();
   struct sigaction action {};
   action.sa_handler = OnWindowChange;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
-  return wakePipe[0];
+  return wake;
 }
 
-bool WindowSizeChanged() {
-  if (!sizeChanged) return false;
-  sizeChanged = 0;
-  char drain[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
-  }
-  return true;
-}
+bool WindowSizeChanged() { return sizeWake.Take(); }
 
 }  // namespace platform::terminal

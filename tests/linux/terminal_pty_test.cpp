@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/pty_session.h"
-#include "tests/support/terminal_demo.h"
+#include "tests/support/linux/pty_session.h"
+#include "tests/support/linux/terminal_demo.h"
 
 namespace {
 

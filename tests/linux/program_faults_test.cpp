@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/command.h"
-#include "tests/support/program_run.h"
-#include "tests/support/pty_session.h"
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/program_run.h"
+#include "tests/support/linux/pty_session.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/vt_emulator.h"
+#include "tests/support/linux/vt_emulator.h"
 
 namespace {
 

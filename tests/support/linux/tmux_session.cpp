@@ -1,10 +1,10 @@
-#include "tests/support/tmux_session.h"
+#include "tests/support/linux/tmux_session.h"
 
 #include <unistd.h>
 
 #include <atomic>
 
-#include "tests/support/command.h"
+#include "tests/support/linux/command.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-#include "tests/support/pty_session.h"
+#include "tests/support/linux/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 #include <cerrno>
 
-#include "tests/support/command.h"
+#include "tests/support/linux/command.h"
 
 namespace test_support {
 

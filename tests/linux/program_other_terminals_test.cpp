@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "tests/support/command.h"
-#include "tests/support/program_run.h"
-#include "tests/support/pty_session.h"
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/program_run.h"
+#include "tests/support/linux/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/vt_emulator.h"
+#include "tests/support/linux/vt_emulator.h"
 
 #include <vterm.h>
 

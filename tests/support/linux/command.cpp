@@ -1,4 +1,4 @@
-#include "tests/support/command.h"
+#include "tests/support/linux/command.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

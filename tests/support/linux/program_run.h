@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/command.h"
-#include "tests/support/pty_session.h"
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/pty_session.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/tmux_session.h"
-#include "tests/support/vt_emulator.h"
+#include "tests/support/linux/tmux_session.h"
+#include "tests/support/linux/vt_emulator.h"
 
 namespace test_support {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/renderer.h"
-#include "tests/support/vt_emulator.h"
+#include "tests/support/linux/vt_emulator.h"
 
 namespace {
 

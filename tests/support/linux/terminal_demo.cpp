@@ -1,11 +1,11 @@
-#include "tests/support/terminal_demo.h"
+#include "tests/support/linux/terminal_demo.h"
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "tests/support/command.h"
+#include "tests/support/linux/command.h"
 
 namespace test_support {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/command.h"
-#include "tests/support/terminal_demo.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/terminal_demo.h"
+#include "tests/support/linux/tmux_session.h"
 
 namespace {
 

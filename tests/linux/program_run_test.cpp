@@ -13,8 +13,8 @@
 
 #include "bench/page_least.h"
 #include "tests/support/child_process.h"
-#include "tests/support/command.h"
-#include "tests/support/program_run.h"
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/program_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The log of the terminal demo program (tests/programs/terminal_demo.cpp),
+// The log of the terminal demo program (tests/linux/programs/terminal_demo.cpp),
 // read back line by line while the demo runs.
 #pragma once
 
