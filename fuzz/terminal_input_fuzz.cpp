@@ -23,6 +23,7 @@
 #include "runtime/errorstop.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
 #include "runtime/platform/memory/memory_console.h"
+#include "runtime/platform/scan_codes.h"
 #include "runtime/textfile.h"
 
 namespace {
@@ -32,8 +33,6 @@ using platform::Point;
 using platform::Rect;
 using platform::terminal::DecodedInput;
 using platform::terminal::KeyDecoder;
-
-constexpr std::uint8_t kEnterScan = 0x1C;
 
 void Check(bool condition, const char* what) {
   if (condition) return;
@@ -77,7 +76,7 @@ class WatchedConsole : public platform::MemoryConsole {
   void WaitForInput() override {
     if (PendingEvents() > 0) return;
     Check(!inputEnded_, "the line input waits on after Enter");
-    Tap(kEnterScan, 13);
+    Tap(platform::scan::kEnter, 13);
     inputEnded_ = true;
   }
 

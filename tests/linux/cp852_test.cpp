@@ -28,9 +28,8 @@ TEST(Cp852, EveryByteConvertsAsTheCLibraryDoesAndBack) {
   for (int value = 0x20; value <= 0xFF; ++value) {
     const auto byte = static_cast<std::uint8_t>(value);
     SCOPED_TRACE(value);
-    char utf8[platform::kMaxUtf8PerCp852Byte];
-    const std::size_t length = platform::Cp852ToUtf8(byte, utf8);
-    EXPECT_EQ(std::string(utf8, length), IconvUtf8(byte));
+    const platform::Utf8Bytes utf8 = platform::Cp852ToUtf8(byte);
+    EXPECT_EQ(std::string(utf8.bytes, utf8.length), IconvUtf8(byte));
     std::uint8_t back = 0;
     EXPECT_TRUE(platform::UnicodeToCp852(platform::Cp852ToUnicode(byte), back));
     EXPECT_EQ(back, byte);

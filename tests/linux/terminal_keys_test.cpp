@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
 #include "tests/support/key_event_text.h"
 
@@ -136,7 +136,7 @@ TEST(TerminalKeys, Utf8BecomesCp852AndWhatItLacksIsDropped) {
   });
   // Every byte of the upper half, typed as its character, comes back as itself.
   for (int byte = 0x80; byte < 0x100; ++byte) {
-    const char32_t c = platform::terminal::GlyphOf(static_cast<std::uint8_t>(byte));
+    const char32_t c = platform::Cp852ToUnicode(static_cast<std::uint8_t>(byte));
     std::string utf8;
     if (c < 0x800) {
       utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};

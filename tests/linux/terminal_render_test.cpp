@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/renderer.h"
 #include "tests/support/linux/vt_emulator.h"
 
@@ -88,7 +88,7 @@ struct Screen {
           continue;
         }
         const bool blank = wanted.character == ' ' || wanted.character == 0;
-        ASSERT_EQ(shown.glyph, blank ? U' ' : platform::terminal::GlyphOf(wanted.character))
+        ASSERT_EQ(shown.glyph, blank ? U' ' : platform::CellGlyph(wanted.character))
             << col << "," << row;
         ASSERT_EQ(shown.background, AnsiBackground(wanted)) << col << "," << row;
         if (!blank) {

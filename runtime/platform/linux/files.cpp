@@ -77,11 +77,11 @@ constexpr std::size_t kPathSize = 1024;
 bool ToLinuxName(const char* name, char (&path)[kPathSize]) {
   std::size_t length = 0;
   for (const char* p = name; *p != '\0'; ++p) {
-    char utf8[kMaxUtf8PerCp852Byte] = {'/'};
-    const std::size_t size = *p == '\\' ? 1 : Cp852ToUtf8(static_cast<std::uint8_t>(*p), utf8);
-    if (length + size >= kPathSize) return false;
-    std::memcpy(path + length, utf8, size);
-    length += size;
+    const Utf8Bytes utf8 =
+        *p == '\\' ? Utf8Bytes{1, {'/', 0, 0}} : Cp852ToUtf8(static_cast<std::uint8_t>(*p));
+    if (length + utf8.length >= kPathSize) return false;
+    std::memcpy(path + length, utf8.bytes, utf8.length);
+    length += utf8.length;
   }
   path[length] = '\0';
   return true;

@@ -3,52 +3,32 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/teletype.h"
+#include "runtime/platform/us_layout.h"
+
 namespace platform {
 
 namespace {
 
-struct KeyOf {
-  std::uint8_t scanCode;
-  bool shift;
-};
-
-// The US-layout key of a printable ASCII byte: the unshifted and shifted
-// characters of each key in scan code order.
-KeyOf UsKeyOf(std::uint8_t b) {
-  struct Row {
-    std::uint8_t firstScan;
-    std::string_view plain;
-    std::string_view shifted;
-  };
-  static constexpr Row kRows[] = {
-      {2, "1234567890-=", "!@#$%^&*()_+"},
-      {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-      {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-      {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-      {57, " ", ""},
-  };
-  for (const Row& row : kRows) {
-    if (const auto i = row.plain.find(static_cast<char>(b)); i != std::string_view::npos) {
-      return {static_cast<std::uint8_t>(row.firstScan + i), false};
-    }
-    if (const auto i = row.shifted.find(static_cast<char>(b)); i != std::string_view::npos) {
-      return {static_cast<std::uint8_t>(row.firstScan + i), true};
-    }
-  }
+// The key that types a byte: the US layout's for the printable ones; for
+// 8, 9, 13 and 27 Backspace, Tab, Enter and Esc; for the other bytes 1 ... 26
+// the letter that Ctrl goes with (Ctrl is added by the caller).
+UsKey KeyOf(std::uint8_t b) {
   switch (b) {
     case 8:
-      return {14, false};  // Backspace
+      return {scan::kBackspace, false};
     case 9:
-      return {15, false};  // Tab
+      return {scan::kTab, false};
     case 13:
-      return {28, false};  // Enter
+      return {scan::kEnter, false};
     case 27:
-      return {1, false};  // Esc
+      return {scan::kEsc, false};
     default:
       break;
   }
   if (b >= 1 && b <= 26) return UsKeyOf(static_cast<std::uint8_t>('a' + b - 1));
-  return {0, false};
+  return UsKeyOf(b);
 }
 
 // Control bytes that have a key of their own rather than Ctrl with a letter.
@@ -158,8 +138,8 @@ void MemoryConsole::Tap(std::uint8_t scanCode, std::uint8_t character, std::uint
 void MemoryConsole::Type(std::string_view text) {
   for (const char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
-    const KeyOf key = UsKeyOf(b);
-    std::uint32_t state = key.shift ? std::uint32_t{kShiftPressed} : 0u;
+    const UsKey key = KeyOf(b);
+    std::uint32_t state = key.shifted ? std::uint32_t{kShiftPressed} : 0u;
     if (b >= 1 && b <= 26 && !IsOwnKey(b)) state |= kLeftCtrlPressed;
     Tap(key.scanCode, b, state);
   }
@@ -167,34 +147,17 @@ void MemoryConsole::Type(std::string_view text) {
 
 // --- Standard output as a teletype ------------------------------------------------
 
-void MemoryConsole::Teletype(std::uint8_t b) {
-  switch (b) {
-    case '\r':
-      cursor_.col = 1;
-      break;
-    case '\n':
-      ++cursor_.row;
-      break;
-    case '\b':
-      if (cursor_.col > 1) --cursor_.col;
-      break;
-    default:
-      WriteCells(cursor_, &b, 1, ownAttribute_);
-      ++cursor_.col;
-      break;
-  }
-  if (cursor_.col > size_.col) {
-    cursor_.col = 1;
-    ++cursor_.row;
-  }
-  while (cursor_.row > size_.row) {
-    ScrollUp({1, 1, size_.col, size_.row}, ownAttribute_);
-    --cursor_.row;
-  }
-}
-
+// The cursor goes on to the next row as soon as it passes the right edge,
+// as on the PC console; LF keeps the column (lines end in CR LF).
 bool MemoryConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) Teletype(bytes[i]);
+  TeletypeCursor cursor(cursor_, size_, {.newlineReturns = false, .wrapAtOnce = true});
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = bytes[i];
+    cursor.Take(
+        byte, [&] { ScrollUp({1, 1, size_.col, size_.row}, ownAttribute_); },
+        [&](Point at) { WriteCells(at, &byte, 1, ownAttribute_); });
+  }
+  cursor_ = cursor.At();
   return true;
 }
 

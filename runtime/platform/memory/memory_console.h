@@ -94,7 +94,6 @@ class MemoryConsole : public Console, public ConsoleStream {
   std::size_t Index(Point at) const;
   bool Contains(Point at) const;
   Rect ClipToScreen(Rect area) const;
-  void Teletype(std::uint8_t b);
 
   Point size_;
   Rect shown_;

@@ -9,22 +9,9 @@ namespace platform::windows {
 
 namespace {
 
-// The PC's own glyphs for the control bytes, so that a cell holding one
-// shows it rather than acting on it; 0 shows as a blank.
-constexpr char16_t kControlGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-constexpr char16_t kDeleteGlyph = 0x2302;
-
-// CP852 lies wholly in the Basic Multilingual Plane: one UTF-16 unit a byte.
-WCHAR CellGlyph(std::uint8_t byte) {
-  if (byte < 0x20) return static_cast<WCHAR>(kControlGlyphs[byte]);
-  if (byte == 0x7F) return static_cast<WCHAR>(kDeleteGlyph);
-  return static_cast<WCHAR>(Cp852ToUnicode(byte));
-}
+// CP852 and the PC glyphs lie wholly in the Basic Multilingual Plane: one
+// UTF-16 unit a byte.
+WCHAR CellCharacter(std::uint8_t byte) { return static_cast<WCHAR>(CellGlyph(byte)); }
 
 WCHAR TextCharacter(std::uint8_t byte) { return static_cast<WCHAR>(Cp852ToUnicode(byte)); }
 
@@ -113,7 +100,7 @@ void WindowsConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t
   while (count > 0) {
     const std::size_t part = std::min(count, kChunk);
     for (std::size_t i = 0; i < part; ++i) {
-      cells[i].Char.UnicodeChar = CellGlyph(chars[i]);
+      cells[i].Char.UnicodeChar = CellCharacter(chars[i]);
       cells[i].Attributes = attribute;
     }
     SMALL_RECT region = ToSmallRect({at.col, at.row, at.col + static_cast<int>(part) - 1, at.row});
@@ -130,7 +117,7 @@ void WindowsConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute
   for (int row = area.top; row <= area.bottom; ++row) {
     DWORD done = 0;
     const COORD start = ToCoord({area.left, row});
-    FillConsoleOutputCharacterW(output_, CellGlyph(ch), width, start, &done);
+    FillConsoleOutputCharacterW(output_, CellCharacter(ch), width, start, &done);
     FillConsoleOutputAttribute(output_, attribute, width, start, &done);
   }
 }

@@ -1,11 +1,14 @@
 #include "runtime/platform/linux/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
@@ -56,31 +59,37 @@ DecodedInput WithAlt(DecodedInput key) {
 // A key of one byte below 0x80 other than ESC: a control byte or an ASCII
 // character (Shift where the US layout needs it).
 DecodedInput ByteKey(std::uint8_t byte) {
-  constexpr std::uint8_t kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
   switch (byte) {
     case 0x08:
     case 0x7F:
-      return KeyEvent(kBackspace, 8, 0, 1);
+      return KeyEvent(scan::kBackspace, 8, 0, 1);
     case 0x09:
-      return KeyEvent(kTab, 9, 0, 1);
+      return KeyEvent(scan::kTab, 9, 0, 1);
     case 0x0D:
-      return KeyEvent(kEnter, 13, 0, 1);
+      return KeyEvent(scan::kEnter, 13, 0, 1);
     case 0x00:
-      return KeyEvent(kSpace, 0, kLeftCtrlPressed, 1);
+      return KeyEvent(scan::kSpace, 0, kLeftCtrlPressed, 1);
     default:
       break;
   }
   if (byte < 0x1B) {
-    return KeyEvent(KeyOfAscii(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
+    return KeyEvent(UsKeyOf(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
                     kLeftCtrlPressed, 1);
   }
   if (byte < 0x20) {
     // Ctrl with backslash, ], ^ and _.
     constexpr std::uint8_t kPunctuation[4] = {'\\', ']', '6', '-'};
-    return KeyEvent(KeyOfAscii(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
+    return KeyEvent(UsKeyOf(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
   }
-  const AsciiKey key = KeyOfAscii(byte);
+  const UsKey key = UsKeyOf(byte);
   return KeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u, 1);
+}
+
+// ESC and a byte that no sequence follows: Alt with that byte's key.
+DecodedInput AltWith(std::uint8_t byte) {
+  DecodedInput key = WithAlt(ByteKey(byte));
+  key.length = 2;
+  return key;
 }
 
 // A byte below 0x80 or a UTF-8 character; a character CP852 lacks is dropped.
@@ -89,9 +98,9 @@ DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool compl
   const Utf8 utf8 = DecodeTerminalText(bytes, size);
   if (utf8.status == Utf8::Status::Partial) return complete ? Skip(utf8.length) : NeedMore();
   if (utf8.status == Utf8::Status::Invalid) return Skip(utf8.length);
-  const int byte = Cp852Of(utf8.value);
-  if (byte < 0) return Skip(utf8.length);
-  return KeyEvent(0, static_cast<std::uint8_t>(byte), 0, utf8.length);
+  std::uint8_t byte;
+  if (!UnicodeToCp852(utf8.value, byte)) return Skip(utf8.length);
+  return KeyEvent(0, byte, 0, utf8.length);
 }
 
 // What Ctrl makes of a character key where no text comes with it.
@@ -102,18 +111,12 @@ std::uint8_t ControlCharacter(std::uint32_t code) {
 }
 
 // Builds a legacy key's form ("[15~") from its introducer, number and final byte.
+// `form` has room for kFormSize bytes; the number is at most kLargestNumber.
+constexpr std::size_t kFormSize = 12;
 void MakeForm(char* form, char introducer, std::uint32_t number, char final) {
   char* out = form;
   *out++ = introducer;
-  if (number != 0) {
-    char digits[8];
-    int count = 0;
-    while (number != 0 && count < 8) {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    }
-    while (count > 0) *out++ = digits[--count];
-  }
+  if (number != 0) out = std::to_chars(out, form + kFormSize - 2, number).ptr;
   *out++ = final;
   *out = 0;
 }
@@ -143,7 +146,7 @@ DecodedInput KeyDecoder::Decode(const std::uint8_t* bytes, std::size_t size, boo
 
 DecodedInput KeyDecoder::DecodeEscape(const std::uint8_t* bytes, std::size_t size,
                                       bool complete) {
-  if (size == 1) return complete ? KeyEvent(0x01, 27, 0, 1) : NeedMore();
+  if (size == 1) return complete ? KeyEvent(scan::kEsc, 27, 0, 1) : NeedMore();
   if (bytes[1] == '[') return DecodeCsi(bytes, size, complete);
   if (bytes[1] == 'O') return DecodeSs3(bytes, size, complete);
   return DecodeAltKey(bytes, size, complete);
@@ -159,7 +162,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
     if (size > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
       inner = DecodeEscape(bytes + 1, size - 1, complete);
     } else {
-      inner = KeyEvent(0x01, 27, 0, 1);
+      inner = KeyEvent(scan::kEsc, 27, 0, 1);
     }
   } else {
     inner = DecodePlain(bytes + 1, size - 1, complete);
@@ -172,7 +175,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
 
 DecodedInput KeyDecoder::DecodeCsi(const std::uint8_t* bytes, std::size_t size,
                                    bool complete) {
-  if (size == 2) return complete ? WithAlt(KeyEvent(0x1A, '[', 0, 2)) : NeedMore();
+  if (size == 2) return complete ? AltWith('[') : NeedMore();
   if (bytes[2] == '[') {
     // The Linux console's F1..F5: CSI [ A .. CSI [ E.
     if (size == 3) return complete ? Skip(3) : NeedMore();
@@ -226,7 +229,7 @@ DecodedInput KeyDecoder::DecodeCsi(const std::uint8_t* bytes, std::size_t size,
 
 DecodedInput KeyDecoder::DecodeSs3(const std::uint8_t* bytes, std::size_t size,
                                    bool complete) {
-  if (size == 2) return complete ? WithAlt(KeyEvent(0x18, 'O', kShiftPressed, 2)) : NeedMore();
+  if (size == 2) return complete ? AltWith('O') : NeedMore();
   // Old xterms put the modifier between SS3 and the final byte (SS3 5 P).
   std::size_t i = 2;
   std::uint32_t modifiers = 0;
@@ -260,7 +263,7 @@ DecodedInput KeyDecoder::DecodeSequence(const Sequence& s) {
   }
   if (s.marker != 0 || s.intermediate != 0 || s.odd) return Skip(0);
 
-  char form[12];
+  char form[kFormSize];
   switch (s.final) {
     case 'u':
       return DecodeKittyKey(s.Param(0), s.Param(0, 1), s.Param(0, 2), s.Param(1),
@@ -320,10 +323,8 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
 
   if (const KeyInfo* key = KittyFunctionalKey(code)) {
     std::uint8_t character = key->character;
-    if (text != 0) {
-      const int byte = Cp852Of(text);
-      if (byte > 0) character = static_cast<std::uint8_t>(byte);
-    }
+    std::uint8_t typed;
+    if (text != 0 && UnicodeToCp852(text, typed)) character = typed;
     if (key->enhanced) state |= kEnhancedKey;
     return KeyEvent(key->scanCode, character, state, 0, down);
   }
@@ -334,17 +335,19 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   // the US layout in the same place.
   const std::uint32_t layoutKey = base != 0 ? base : code;
   const std::uint8_t scanCode =
-      layoutKey < 128 ? KeyOfAscii(static_cast<std::uint8_t>(layoutKey)).scanCode : 0;
-  int character;
+      layoutKey < 128 ? UsKeyOf(static_cast<std::uint8_t>(layoutKey)).scanCode : 0;
+  std::uint8_t character = 0;
+  bool inCodePage = true;
   if (text != 0) {
-    character = Cp852Of(text);
+    inCodePage = UnicodeToCp852(text, character);
   } else if (state & (kLeftCtrlPressed | kRightCtrlPressed)) {
     character = ControlCharacter(code);
   } else {
-    character = Cp852Of((state & kShiftPressed) && shifted != 0 ? shifted : code);
+    const std::uint32_t typed = (state & kShiftPressed) && shifted != 0 ? shifted : code;
+    inCodePage = UnicodeToCp852(typed, character);
   }
-  if (character < 0) return Skip(0);
-  return KeyEvent(scanCode, static_cast<std::uint8_t>(character), state, 0, down);
+  if (!inCodePage) return Skip(0);
+  return KeyEvent(scanCode, character, state, 0, down);
 }
 
 std::uint32_t KeyDecoder::ControlKeyState(std::uint32_t modifiers) const {

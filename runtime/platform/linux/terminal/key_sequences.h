@@ -1,6 +1,6 @@
 // The keys that terminals send as sequences, as data: the legacy forms of
-// xterm, VT220, rxvt and the Linux console, the kitty keyboard protocol's key
-// numbers, and the US layout that gives a character its PC key.
+// xterm, VT220, rxvt and the Linux console, and the kitty keyboard protocol's
+// key numbers.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +37,5 @@ enum : std::uint32_t {
 // Tab, Backspace, the lock and modifier keys, the keypad. Null for others
 // (character keys, and keys a PC keyboard lacks).
 const KeyInfo* KittyFunctionalKey(std::uint32_t number);
-
-// The PC key that types an ASCII character on the US layout, and whether
-// Shift is part of it; scan code 0 when no key types it.
-struct AsciiKey {
-  std::uint8_t scanCode;
-  bool shifted;
-};
-AsciiKey KeyOfAscii(std::uint8_t character);
 
 }  // namespace platform::terminal

@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
-#include "runtime/platform/linux/terminal/key_sequences.h"
-#include "runtime/platform/linux/terminal/teletype.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/teletype.h"
+#include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
@@ -29,7 +30,7 @@ InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t
   return key;
 }
 
-InputEvent EnterPress() { return KeyPress(0x1C, 13); }
+InputEvent EnterPress() { return KeyPress(scan::kEnter, 13); }
 
 bool IsBlank(const Cell& cell) {
   return !cell.Known() || cell.character == ' ' || cell.character == 0;
@@ -83,7 +84,7 @@ void LineModeConsole::PrintRow(int lastCol) {
   while (end > printedCols_ && IsBlank(model_.Wanted(end, openRow_))) --end;
   for (int col = printedCols_ + 1; col <= end; ++col) {
     const Cell& cell = model_.Wanted(col, openRow_);
-    const Utf8Glyph& glyph = TerminalGlyphOf(cell.Known() ? cell.character : ' ');
+    const Utf8Bytes& glyph = TerminalGlyphOf(cell.Known() ? cell.character : ' ');
     out_.Append(std::string_view(glyph.bytes, glyph.length));
     rowStarted_ = true;
     terminalAtNewLine_ = false;
@@ -164,14 +165,14 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   if (character == '\r' || character == '\n') {
     event = EnterPress();
   } else if (character == 0x08 || character == 0x7F) {
-    event = KeyPress(0x0E, 8);
+    event = KeyPress(scan::kBackspace, 8);
   } else if (character == 0x1B) {
-    event = KeyPress(0x01, 27);
+    event = KeyPress(scan::kEsc, 27);
   } else {
-    const int byte = Cp852Of(character);
-    if (byte < 0) return false;
-    const AsciiKey key = KeyOfAscii(static_cast<std::uint8_t>(byte));
-    event = KeyPress(key.scanCode, static_cast<std::uint8_t>(byte), key.shifted ? kShiftPressed : 0u);
+    std::uint8_t byte;
+    if (!UnicodeToCp852(character, byte)) return false;
+    const UsKey key = UsKeyOf(byte);
+    event = KeyPress(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
   }
   return true;
 }
@@ -227,28 +228,17 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
   PrintRow(model_.Cursor().col - 1);
   out_.Flush();
   const Point screen = model_.Size();
-  TeletypeCursor cursor(model_.Cursor(), screen, true);
+  TeletypeCursor cursor(model_.Cursor(), screen, {.newlineReturns = true, .wrapAtOnce = false});
   auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
     if (byte < 0x80) {
       out_.Append(static_cast<char>(byte));
     } else {
-      const Utf8Glyph& glyph = TerminalGlyphOf(byte);
+      const Utf8Bytes& glyph = TerminalGlyphOf(byte);
       out_.Append(std::string_view(glyph.bytes, glyph.length));
     }
-    if (byte == '\r') {
-      cursor.CarriageReturn();
-    } else if (byte == '\n') {
-      if (cursor.LineFeed()) scroll();
-    } else if (byte == '\b') {
-      cursor.Backspace();
-    } else if (byte == '\t') {
-      cursor.Tab();
-    } else if (byte >= 0x20 && byte != 0x7F) {
-      if (cursor.BeforeCharacter()) scroll();
-      cursor.Advance();
-    }
+    cursor.Take(byte, scroll, [](Point) {});  // the terminal shows the text itself
   }
   const bool written = out_.Flush();
   // The text stands where the cursor went: that much of its row is printed.

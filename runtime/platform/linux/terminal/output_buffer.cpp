@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace platform::terminal {
@@ -43,13 +44,8 @@ void OutputBuffer::Append(char byte) {
 
 void OutputBuffer::AppendNumber(unsigned number) {
   char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  if (used_ + static_cast<std::size_t>(count) > kCapacity) Flush();
-  while (count > 0) data_[used_++] = digits[--count];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 bool OutputBuffer::Flush() {

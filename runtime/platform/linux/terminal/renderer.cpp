@@ -1,6 +1,6 @@
 #include "runtime/platform/linux/terminal/renderer.h"
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 
 namespace platform::terminal {
@@ -139,7 +139,7 @@ void Renderer::PutCell(int col, int row) {
   const Cell& cell = model_.Viewed(col, row);
   MoveTo(col, row);
   if (!PenShows(cell)) SetPen(cell);
-  const Utf8Glyph& glyph = TerminalGlyphOf(cell.character);
+  const Utf8Bytes& glyph = TerminalGlyphOf(cell.character);
   out_.Append(std::string_view(glyph.bytes, glyph.length));
   model_.Shown(col, row) = cell;
   // In the last column the terminal holds the cursor in a pending wrap,
@@ -254,7 +254,7 @@ bool Renderer::RewriteGap(int col, int row, std::size_t moveCost) {
     if (cost >= moveCost) return false;
   }
   for (int c = cursor_.col; c < col; ++c) {
-    const Utf8Glyph& glyph = TerminalGlyphOf(model_.Viewed(c, row).character);
+    const Utf8Bytes& glyph = TerminalGlyphOf(model_.Viewed(c, row).character);
     out_.Append(std::string_view(glyph.bytes, glyph.length));
   }
   cursor_.col = col;

@@ -19,10 +19,20 @@ namespace {
 constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 constexpr char kStandIn = '?';
 
+// What each cell byte shows, in UTF-8, built at compile time.
+constexpr std::array<Utf8Bytes, 256> MakeUtf8Glyphs() {
+  std::array<Utf8Bytes, 256> glyphs{};
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphs[byte] = EncodeUtf8(CellGlyph(static_cast<std::uint8_t>(byte)));
+  }
+  return glyphs;
+}
+constexpr std::array<Utf8Bytes, 256> kUtf8Glyphs = MakeUtf8Glyphs();
+
 // Set once at start-up, before any text passes.
 bool eightBit = false;
 std::array<char32_t, 256> characterOfByte;  // the set's byte → Unicode
-std::array<Utf8Glyph, 256> glyphInSet;      // a CP852 cell byte → the set's byte
+std::array<Utf8Bytes, 256> glyphInSet;      // a CP852 cell byte → the set's byte
 
 // The names glibc gives UTF-8 and ASCII (the C and POSIX locales).
 bool KeepsUtf8(const std::string& codeset) {
@@ -63,8 +73,8 @@ bool ReadEightBitSet(const std::string& codeset) {
 
 void MakeGlyphsInSet() {
   for (int cell = 0; cell < 256; ++cell) {
-    const char32_t wanted = GlyphOf(static_cast<std::uint8_t>(cell));
-    Utf8Glyph glyph{1, {kStandIn, 0, 0}};
+    const char32_t wanted = CellGlyph(static_cast<std::uint8_t>(cell));
+    Utf8Bytes glyph{1, {kStandIn, 0, 0}};
     for (int byte = 0; byte < 256; ++byte) {
       if (characterOfByte[byte] == wanted) {
         glyph.bytes[0] = static_cast<char>(byte);
@@ -113,8 +123,8 @@ void ChooseTerminalCharset() {
   eightBit = true;
 }
 
-const Utf8Glyph& TerminalGlyphOf(std::uint8_t byte) {
-  return eightBit ? glyphInSet[byte] : Utf8GlyphOf(byte);
+const Utf8Bytes& TerminalGlyphOf(std::uint8_t byte) {
+  return eightBit ? glyphInSet[byte] : kUtf8Glyphs[byte];
 }
 
 Utf8 DecodeTerminalText(const std::uint8_t* bytes, std::size_t size) {

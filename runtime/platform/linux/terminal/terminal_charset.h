@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/platform/linux/terminal/cp852_glyphs.h"
+#include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 
 namespace platform::terminal {
@@ -17,9 +17,10 @@ namespace platform::terminal {
 // one byte each is used instead.
 void ChooseTerminalCharset();
 
-// The bytes that show the cell byte `byte` (GlyphOf) on the terminal: its
-// UTF-8 form, or in an 8-bit set its byte there, a '?' where the set lacks it.
-const Utf8Glyph& TerminalGlyphOf(std::uint8_t byte);
+// The bytes that show the cell byte `byte` (its CellGlyph) on the terminal:
+// its UTF-8 form, or in an 8-bit set its byte there, a '?' where the set
+// lacks it.
+const Utf8Bytes& TerminalGlyphOf(std::uint8_t byte);
 
 // The character at the start of terminal text (size >= 1), as DecodeUtf8
 // gives it; in an 8-bit set each byte is one character, invalid where the

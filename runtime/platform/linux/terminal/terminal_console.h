@@ -10,6 +10,7 @@
 #include "runtime/platform/files.h"
 #include "runtime/platform/linux/terminal/event_queue.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
+#include "runtime/platform/linux/terminal/line_decoder.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 #include "runtime/platform/linux/terminal/renderer.h"
 #include "runtime/platform/linux/terminal/screen_model.h"
@@ -64,27 +65,33 @@ class TerminalConsole final : public Console, public ConsoleStream {
  private:
   static constexpr std::size_t kInputCapacity = 4096;
 
+  // terminal_console.cpp: the probe and the screen.
+  void AwaitProbeReplies();
   void NoticeResize();
   void NoticeContinue();
   void DrawEverythingAgain();
   void Draw();
   bool NoticeGivenBack();
-  void EnterDataLineMode();
-  void LeaveDataLineMode();
-  bool ReadQueuedLines();
-  void TakeQueuedLines();
-  std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
+
+  // terminal_input.cpp: the keys and the replies.
   bool WaitForBytes(int timeoutMs);
   bool WaitForBytesNs(std::int64_t timeoutNs);
   void ReadBytes();
   void DecodeBytes();
   void Take(const DecodedInput& input);
   bool IsInterrupt(const InputEvent& event, int& signal) const;
+
+  // terminal_stream.cpp: standard output.
   void ScrollWholeScreen(Cell blank);
-  void AwaitProbeReplies();
+
+  // data_line_mode.cpp: standard input read as data.
+  void EnterDataLineMode();
+  void LeaveDataLineMode();
+  bool ReadQueuedLines();
+  void TakeQueuedLines();
+  std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
   Point ReportedCursor(Point guess);
-  std::size_t ToCp852(const std::uint8_t* bytes, std::size_t size, std::uint8_t* out);
 
   int input_;
   int output_;
@@ -119,9 +126,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   std::uint8_t linesAhead_[kInputCapacity];
   std::size_t linesAheadSize_ = 0;
   bool dataEndAhead_ = false;  // an end of data (Ctrl-D) queued behind those lines
-
-  std::uint8_t lineCarry_[4];  // the start of a UTF-8 character cut by a line read
-  std::size_t lineCarrySize_ = 0;
+  LineDecoder lineDecoder_;
 };
 
 }  // namespace platform::terminal

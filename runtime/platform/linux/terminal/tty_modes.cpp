@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -150,15 +151,9 @@ void EnterLineMode() {
 
 void PushKeyboardFlags(unsigned flags) {
   char push[16] = "\x1b[>";
-  std::size_t size = 3;
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + flags % 10);
-    flags /= 10;
-  } while (flags != 0);
-  while (count > 0) push[size++] = digits[--count];
-  push[size++] = 'u';
+  char* end = std::to_chars(push + 3, push + sizeof push - 1, flags).ptr;
+  *end++ = 'u';
+  const auto size = static_cast<std::size_t>(end - push);
   keyboardFlagsPushed = 1;  // before the write: a pop too many is harmless, one too few is not
   WriteLiteral(push, size);
 }
