@@ -6,7 +6,6 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,8 +75,7 @@ bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
     NoticeResize();
     if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
-    pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
-    if (poll(watched, 3, -1) > 0 && watched[0].revents != 0) break;
+    if (WaitForTerminal(-1)) break;
   }
   ssize_t count;
   do {
@@ -170,15 +168,13 @@ Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
   decoder_.ExpectCursorReport();
-  cursorReported_ = false;
-  const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
-  while (!cursorReported_ && !inputEnded_) {
-    NoticeResize();  // takes the wake of a resize or a continue
-    const std::int64_t remaining = deadline - NowMs();
-    if (remaining <= 0) break;
-    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+  cursorAwaited_ = true;
+  AwaitReply(cursorAwaited_, NowMs() + kCursorReportWaitMs);
+  if (cursorAwaited_) {
+    cursorAwaited_ = false;
+    return guess;
   }
-  return cursorReported_ ? cursorReport_ : guess;
+  return cursorReport_;
 }
 
 }  // namespace platform::terminal

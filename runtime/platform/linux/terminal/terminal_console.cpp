@@ -55,13 +55,7 @@ bool TerminalConsole::Start() {
 // after the query went out; a terminal that has not answered by then is
 // taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
-  const std::int64_t deadline = probeSentMs_ + kReplyWaitMs;
-  while (probing_ && !inputEnded_) {
-    NoticeResize();  // takes the wake of a resize or a continue
-    const std::int64_t remaining = deadline - NowMs();
-    if (remaining <= 0) break;
-    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
-  }
+  AwaitReply(probing_, probeSentMs_ + kReplyWaitMs);
   probing_ = false;
   NoteQueryAnswered();
 }

@@ -74,12 +74,14 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool NoticeGivenBack();
 
   // terminal_input.cpp: the keys and the replies.
+  bool WaitForTerminal(std::int64_t timeoutNs) const;
   bool WaitForBytes(int timeoutMs);
   bool WaitForBytesNs(std::int64_t timeoutNs);
+  void AwaitReply(const bool& awaited, std::int64_t deadlineMs);
   void ReadBytes();
   void DecodeBytes();
   void Take(const DecodedInput& input);
-  bool IsInterrupt(const InputEvent& event, int& signal) const;
+  bool IsInterrupt(const InputEvent& event) const;
 
   // terminal_stream.cpp: standard output.
   void ScrollWholeScreen(Cell blank);
@@ -114,7 +116,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool probing_ = false;           // our query is out and its DA1 reply not yet in
   std::int64_t probeSentMs_ = 0;
   bool keyboardProtocol_ = false;  // kitty flags pushed
-  bool cursorReported_ = false;
+  bool cursorAwaited_ = false;     // our cursor query is out and its report not yet in
   Point cursorReport_{1, 1};
 
   // Standard input read as data is typed in the terminal's own line mode,

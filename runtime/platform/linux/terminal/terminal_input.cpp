@@ -92,15 +92,32 @@ bool TerminalConsole::WaitForBytes(int timeoutMs) {
 }
 
 // Waits in ppoll() for the terminal, a size change or a continue after a
-// stop (no longer than `timeoutNs`, or for ever when it is negative); reads
-// what came.
-bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
+// stop (no longer than `timeoutNs`, or for ever when it is negative);
+// whether the terminal has bytes to read.
+bool TerminalConsole::WaitForTerminal(std::int64_t timeoutNs) const {
   pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 3, timeoutNs < 0 ? nullptr : &timeout, nullptr);
-  if (ready <= 0 || watched[0].revents == 0) return false;
+  return ready > 0 && watched[0].revents != 0;
+}
+
+// Waits as WaitForTerminal does and reads what came.
+bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
+  if (!WaitForTerminal(timeoutNs)) return false;
   ReadBytes();
   return true;
+}
+
+// Reads and decodes while `awaited` stays set (the decoder clears it when
+// the reply comes) and the deadline has not passed; a resize or a continue
+// meanwhile is drawn.
+void TerminalConsole::AwaitReply(const bool& awaited, std::int64_t deadlineMs) {
+  while (awaited && !inputEnded_) {
+    NoticeResize();
+    const std::int64_t remaining = deadlineMs - NowMs();
+    if (remaining <= 0) return;
+    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+  }
 }
 
 void TerminalConsole::ReadBytes() {
@@ -138,15 +155,13 @@ void TerminalConsole::DecodeBytes() {
 void TerminalConsole::Take(const DecodedInput& input) {
   using Kind = DecodedInput::Kind;
   switch (input.kind) {
-    case Kind::Key: {
-      int signal = 0;
-      if (IsInterrupt(input.event, signal)) {
-        kill(0, signal);
+    case Kind::Key:
+      if (IsInterrupt(input.event)) {
+        kill(0, SIGINT);
       } else {
         events_.Push(input.event);
       }
       break;
-    }
     case Kind::KeyboardFlags:
       if (probing_ && !keyboardProtocol_) {
         PushKeyboardFlags(kKeyboardFlags);
@@ -161,7 +176,7 @@ void TerminalConsole::Take(const DecodedInput& input) {
       NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
-      cursorReported_ = true;
+      cursorAwaited_ = false;
       cursorReport_ = {static_cast<int>(input.value2), static_cast<int>(input.value)};
       break;
     case Kind::NeedMore:
@@ -173,14 +188,10 @@ void TerminalConsole::Take(const DecodedInput& input) {
 // With the kitty protocol the interrupt key comes as a key sequence, which
 // the kernel does not see: the console raises its signal as the kernel
 // would. (Quit and suspend are plain keys in either mode.)
-bool TerminalConsole::IsInterrupt(const InputEvent& event, int& signal) const {
+bool TerminalConsole::IsInterrupt(const InputEvent& event) const {
   const termios& saved = SavedTerminalModes();
-  if (!keyboardProtocol_ || !event.keyDown || event.character == 0 ||
-      !(saved.c_lflag & ISIG) || event.character != saved.c_cc[VINTR]) {
-    return false;
-  }
-  signal = SIGINT;
-  return true;
+  return keyboardProtocol_ && event.keyDown && event.character != 0 &&
+         (saved.c_lflag & ISIG) && event.character == saved.c_cc[VINTR];
 }
 
 }  // namespace platform::terminal
