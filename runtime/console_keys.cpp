@@ -41,26 +41,29 @@ constexpr CodeTable BuildExtendedCodes() {
   for (auto& row : t) {
     for (int s = 0; s < 256; ++s) row[s] = static_cast<std::uint8_t>(s);
   }
-  AddOffset(t, kAlt, 2, 13, 118);
-  t[kAlt][28] = 166;
-  t[kAlt][53] = 164;
-  AddOffset(t, kAlt, 59, 68, 45);
-  t[kAlt][83] = 163;
-  AddOffset(t, kAlt, 87, 88, 52);
+  AddOffset(t, kAlt, scan::kDigit1, scan::kEquals, 118);
+  t[kAlt][scan::kEnter] = 166;
+  t[kAlt][scan::kSlash] = 164;
+  AddOffset(t, kAlt, scan::kF1, scan::kF10, 45);
+  t[kAlt][scan::kDel] = 163;
+  AddOffset(t, kAlt, scan::kF11, scan::kF12, 52);
 
-  t[kCtrl][15] = 148;
-  t[kCtrl][53] = 149;
-  t[kCtrl][55] = 150;
-  AddOffset(t, kCtrl, 59, 68, 35);
+  t[kCtrl][scan::kTab] = 148;
+  t[kCtrl][scan::kSlash] = 149;
+  t[kCtrl][scan::kKeypadStar] = 150;
+  AddOffset(t, kCtrl, scan::kF1, scan::kF10, 35);
+  // Home, Up, PgUp, keypad minus, Left, keypad 5, Right, keypad plus, End,
+  // Down, PgDn, Ins, Del: the scan codes from kHome to kDel in order.
   constexpr std::uint8_t kCtrlNavigation[] = {119, 141, 132, 142, 115, 143, 116,
                                               78,  117, 145, 118, 146, 147};
-  for (int i = 0; i < 13; ++i) t[kCtrl][71 + i] = kCtrlNavigation[i];
-  AddOffset(t, kCtrl, 87, 88, 50);
+  static_assert(std::size(kCtrlNavigation) == scan::kDel - scan::kHome + 1);
+  for (int s = scan::kHome; s <= scan::kDel; ++s) t[kCtrl][s] = kCtrlNavigation[s - scan::kHome];
+  AddOffset(t, kCtrl, scan::kF11, scan::kF12, 50);
 
-  AddOffset(t, kShift, 59, 68, 25);
-  AddOffset(t, kShift, 87, 88, 48);
+  AddOffset(t, kShift, scan::kF1, scan::kF10, 25);
+  AddOffset(t, kShift, scan::kF11, scan::kF12, 48);
 
-  AddOffset(t, kNone, 87, 88, 46);
+  AddOffset(t, kNone, scan::kF11, scan::kF12, 46);
   return t;
 }
 
@@ -103,7 +106,7 @@ bool AltHeld(std::uint32_t keyState) {
 // The decimal digit that a navigation or keypad key types in the Alt-number
 // entry, or -1.
 int AltDigit(std::uint8_t scanCode) {
-  constexpr int kDigitOf[] = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0};  // scan codes 71 ... 82
+  constexpr int kDigitOf[] = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0};  // kHome ... kIns
   if (scanCode < scan::kHome || scanCode > scan::kIns) return -1;
   return kDigitOf[scanCode - scan::kHome];
 }
