@@ -18,8 +18,4 @@ void RunExitRestores() {}
 
 void StartErrorStops(const void*) { StartStandardChannels(); }
 
-std::uint8_t ExitCodeFor(std::uint16_t errorNumber) {
-  return static_cast<std::uint8_t>(errorNumber % 256);
-}
-
 }  // namespace rt

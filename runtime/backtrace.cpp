@@ -26,9 +26,10 @@ class LineWriter {
   void Put(const char* text, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) Put(text[i]);
   }
-  void PutHex8(std::uint32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 28; shift >= 0; shift -= 4) Put(kDigits[(value >> shift) & 0xF]);
+  void PutShownAddress(const void* address) {
+    char digits[kShownAddressDigits];
+    WriteShownAddress(address, digits);
+    Put(digits, sizeof digits);
   }
   void PutDecimal(unsigned long value) {
     char digits[24];
@@ -76,6 +77,14 @@ void LastNamePart(const char* name, const char*& start, std::size_t& length) {
 
 std::uint32_t ShownAddress(const void* address) { return platform::ModuleOffset(address); }
 
+void WriteShownAddress(const void* address, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::uint32_t shown = ShownAddress(address);
+  for (std::size_t i = 0; i < kShownAddressDigits; ++i) {
+    out[i] = kDigits[(shown >> (4 * (kShownAddressDigits - 1 - i))) & 0xF];
+  }
+}
+
 std::size_t ShownRoutineName(const char* linkageName, char* out, std::size_t size) {
   LineWriter writer(out, size);
   const char* start;
@@ -119,7 +128,7 @@ std::size_t FormatBacktraceLine(const void* address, AddressKind kind, char* out
                                 std::size_t size) {
   LineWriter writer(out, size);
   writer.Put("  $");
-  writer.PutHex8(ShownAddress(address));
+  writer.PutShownAddress(address);
 
   const auto* pc = static_cast<const unsigned char*>(address);
   if (kind == AddressKind::AfterCall) --pc;

@@ -18,6 +18,11 @@ enum class AddressKind { AfterCall, Exact };
 // to run (on Linux `addr2line -e` on the executable understands it).
 std::uint32_t ShownAddress(const void* address);
 
+// Writes the shown number of `address` as exactly kShownAddressDigits
+// upper-case hexadecimal digits with leading zeros into `out` (no zero byte).
+constexpr std::size_t kShownAddressDigits = 8;
+void WriteShownAddress(const void* address, char* out);
+
 // Writes the backtrace line for `address` (without the line end) into `out`,
 // which holds `size` bytes; returns the number of bytes written.
 std::size_t FormatBacktraceLine(const void* address, AddressKind kind, char* out,

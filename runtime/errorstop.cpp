@@ -13,10 +13,10 @@ namespace rt {
 
 namespace {
 
-// Caller lines after which the walk stops: a terminal shows a short trace,
-// a file or pipe gets it (almost) whole.
-constexpr int kCallerLinesOnDevice = 8;
-constexpr int kCallerLinesInAnyCase = 256;
+// The most caller lines the walk writes: a terminal shows a short trace, a
+// file or pipe gets it (almost) whole.
+constexpr int kMostCallerLinesOnDevice = 9;
+constexpr int kMostCallerLinesInAnyCase = 257;
 
 struct ErrorState {
   std::uint16_t number = 0;
@@ -53,10 +53,8 @@ void WriteFirstLine() {
       std::to_chars(line + length, line + sizeof line, error.number).ptr - line);
   std::memcpy(line + length, " at $", 5);
   length += 5;
-  const std::uint32_t shown = ShownAddress(error.place);
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    line[length++] = "0123456789ABCDEF"[(shown >> shift) & 0xF];
-  }
+  WriteShownAddress(error.place, line + length);
+  length += kShownAddressDigits;
   WriteMessageLine({line, length});
 }
 
@@ -65,14 +63,14 @@ void WriteFirstLine() {
 // does not lie further out on the stack, or the line limit.
 void WriteCallerLines() {
   const bool toDevice = platform::GetFileType(TheStandardHandles().output) == platform::FileType::Char;
-  const int limit = toDevice ? kCallerLinesOnDevice : kCallerLinesInAnyCase;
+  const int limit = toDevice ? kMostCallerLinesOnDevice : kMostCallerLinesInAnyCase;
   platform::StackFrame at = error.frame;
   for (int written = 0;;) {
     platform::StackFrame caller;
     if (!platform::CallerOf(at, caller)) return;
     WriteBacktraceLine(caller.code, AddressKind::AfterCall);
     ++written;
-    if (at.frame == mainSequenceFrame || written > limit) return;
+    if (at.frame == mainSequenceFrame || written == limit) return;
     if (caller.stack <= at.stack) return;
     at = caller;
   }
@@ -134,10 +132,6 @@ void RunExitRestores() {
   for (int slot = restoreCount.load(); slot > 0; slot = restoreCount.load()) {
     if (restoreCount.compare_exchange_strong(slot, slot - 1)) restores[slot - 1]();
   }
-}
-
-std::uint8_t ExitCodeFor(std::uint16_t errorNumber) {
-  return static_cast<std::uint8_t>(errorNumber % 256);
 }
 
 void StartErrorStops(const void* mainFrame) {

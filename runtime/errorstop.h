@@ -55,6 +55,8 @@ void RunExitRestores();
 void StartErrorStops(const void* mainFrame);
 
 // The exit code that the process ends with (0, or the error number mod 256).
-std::uint8_t ExitCodeFor(std::uint16_t errorNumber);
+constexpr std::uint8_t ExitCodeFor(std::uint16_t errorNumber) {
+  return static_cast<std::uint8_t>(errorNumber % 256);
+}
 
 }  // namespace rt
