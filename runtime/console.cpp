@@ -6,7 +6,7 @@
 
 namespace rt {
 
-std::uint8_t TextAttr = 0x07;
+std::uint8_t TextAttr = platform::kPlainAttribute;
 
 namespace {
 

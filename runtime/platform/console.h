@@ -26,6 +26,12 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// Light grey on black: the colour of plain console text, taken where a
+// console cannot tell its own (a terminal, whose own colours it stands for;
+// a Windows console whose state cannot be read) and the console layer's
+// colour before it starts.
+constexpr std::uint8_t kPlainAttribute = 0x07;
+
 // Modifier and key state of a key event; the bit values of the Windows
 // console's control key state.
 enum : std::uint32_t {

@@ -32,7 +32,8 @@ using platform::MemoryConsole;
 using platform::Point;
 using platform::Rect;
 
-inline MemoryConsole::Options ScreenOf(int cols, int rows, std::uint8_t ownAttribute = 0x07) {
+inline MemoryConsole::Options ScreenOf(int cols, int rows,
+                                       std::uint8_t ownAttribute = platform::kPlainAttribute) {
   MemoryConsole::Options options;
   options.size = {cols, rows};
   options.ownAttribute = ownAttribute;

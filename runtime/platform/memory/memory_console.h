@@ -30,7 +30,7 @@ class MemoryConsole : public Console, public ConsoleStream {
   struct Options {
     Point size{80, 25};
     Rect shown{0, 0, 0, 0};  // left 0: the whole grid is shown
-    std::uint8_t ownAttribute = 0x07;
+    std::uint8_t ownAttribute = kPlainAttribute;
     Point cursor{1, 1};
   };
 

@@ -88,7 +88,7 @@ Rect WindowsConsole::ShownPart() {
 
 std::uint8_t WindowsConsole::OwnAttribute() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!Info(info)) return 0x07;
+  if (!Info(info)) return kPlainAttribute;
   return static_cast<std::uint8_t>(info.wAttributes & 0xFF);
 }
 

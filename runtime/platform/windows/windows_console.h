@@ -63,7 +63,7 @@ class NoConsole final : public Console {
  public:
   Point ScreenSize() override { return {80, 25}; }
   Rect ShownPart() override { return {1, 1, 80, 25}; }
-  std::uint8_t OwnAttribute() override { return 0x07; }
+  std::uint8_t OwnAttribute() override { return kPlainAttribute; }
   void WriteCells(Point, const std::uint8_t*, std::size_t, std::uint8_t) override {}
   void FillRect(Rect, std::uint8_t, std::uint8_t) override {}
   void ScrollUp(Rect, std::uint8_t) override {}

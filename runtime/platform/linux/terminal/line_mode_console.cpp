@@ -19,8 +19,6 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr std::uint8_t kOwnAttribute = 0x07;
-
 InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t state = 0) {
   InputEvent key;
   key.keyDown = true;
@@ -48,7 +46,7 @@ Rect LineModeConsole::ShownPart() {
   return {1, 1, size.col, size.row};
 }
 
-std::uint8_t LineModeConsole::OwnAttribute() { return kOwnAttribute; }
+std::uint8_t LineModeConsole::OwnAttribute() { return kPlainAttribute; }
 
 void LineModeConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
                                  std::uint8_t attribute) {
@@ -229,7 +227,7 @@ bool LineModeConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
   out_.Flush();
   const Point screen = model_.Size();
   TeletypeCursor cursor(model_.Cursor(), screen, {.newlineReturns = true, .wrapAtOnce = false});
-  auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kOwnAttribute); };
+  auto scroll = [&] { ScrollUp({1, 1, screen.col, screen.row}, kPlainAttribute); };
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
     if (byte < 0x80) {

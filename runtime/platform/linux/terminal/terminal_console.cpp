@@ -17,13 +17,6 @@
 
 namespace platform::terminal {
 
-namespace {
-
-// The colour that stands for the terminal's own default colours.
-constexpr std::uint8_t kOwnAttribute = 0x07;
-
-}  // namespace
-
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
     : input_(inputFd), output_(outputFd), handles_(handles), out_(outputFd),
       renderer_(model_, out_) {}
@@ -137,7 +130,7 @@ Rect TerminalConsole::ShownPart() {
   return {1, 1, size.col, size.row};
 }
 
-std::uint8_t TerminalConsole::OwnAttribute() { return kOwnAttribute; }
+std::uint8_t TerminalConsole::OwnAttribute() { return kPlainAttribute; }
 
 void TerminalConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
                                  std::uint8_t attribute) {
