@@ -4,15 +4,18 @@
 #include <cstdint>
 
 #include "runtime/io_result.h"
+#include "runtime/platform/error_numbers.h"
 #include "runtime/textfile.h"
 
 namespace rt {
 
 namespace {
 
+namespace errors = platform::errors;
+
 constexpr std::uint16_t kWriteFailed = 101;
-constexpr std::uint32_t kBrokenPipe = 109;
-constexpr std::uint16_t kAccessDenied = 5;
+// The device errors, from write-protected medium on, become 150 on.
+constexpr std::uint16_t kFirstDeviceErrorCode = 150;
 
 StandardHandles standardHandles{platform::kNoHandle, platform::kNoHandle, platform::kNoHandle};
 TextFile plainOutput;
@@ -29,7 +32,7 @@ void FileRead(TextFile& f) {
   std::uint32_t got = 0;
   if (!platform::ReadFile(f.handle, f.bufPtr, static_cast<std::uint32_t>(f.bufSize), &got)) {
     const std::uint32_t number = platform::GetLastError();
-    if (number == kBrokenPipe) {
+    if (number == errors::kBrokenPipe) {
       platform::SetLastError(0);
     } else {
       InOutRes = MapPlatformError(number);
@@ -102,8 +105,13 @@ void StandardErrorOpenHook(TextFile& f) {
 }  // namespace
 
 std::uint16_t IoResultOfPlatformError(std::uint32_t number) {
-  if (number >= 19 && number <= 31) return static_cast<std::uint16_t>(number + 131);
-  if (number == 32 || number == 145 || number == 183) return kAccessDenied;
+  if (number >= errors::kWriteProtected && number <= errors::kGeneralFailure) {
+    return static_cast<std::uint16_t>(kFirstDeviceErrorCode + (number - errors::kWriteProtected));
+  }
+  if (number == errors::kSharingViolation || number == errors::kDirectoryNotEmpty ||
+      number == errors::kAlreadyExists) {
+    return static_cast<std::uint16_t>(errors::kAccessDenied);
+  }
   return static_cast<std::uint16_t>(number);
 }
 

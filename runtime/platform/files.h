@@ -2,8 +2,7 @@
 // is written against: on Windows the real ones (windows/files.cpp), on Linux
 // stand-ins of our own (linux/files.cpp).
 // Failures are reported by return value and GetLastError, which gives a
-// number already in the Windows numbering (2 not found, 3 path not found,
-// 5 access denied, 32 sharing violation, 109 broken pipe, …).
+// platform error number (error_numbers.h).
 #pragma once
 
 #include <cstddef>

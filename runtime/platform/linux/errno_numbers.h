@@ -1,21 +1,18 @@
-// The system's error numbers (errno) in the Windows numbering that the file
-// calls report (files.h): the one table of them, which the README's table of
-// error numbers is checked against.
+// The system's error numbers (errno) as the platform error numbers that the
+// file calls report (error_numbers.h): the one table of them, which the
+// README's table of error numbers is checked against. Every errno not in the
+// table is a general failure; linux/files.cpp adds the few cases that errno
+// alone does not tell.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 
+#include "runtime/platform/error_numbers.h"
+
 namespace platform::linux_errors {
 
-constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kPathNotFound = 3;
-constexpr std::uint32_t kTooManyOpenFiles = 4;
-constexpr std::uint32_t kAccessDenied = 5;
-constexpr std::uint32_t kWriteFault = 29;
-constexpr std::uint32_t kGeneralFailure = 31;  // and every errno not in the table
-constexpr std::uint32_t kSharingViolation = 32;
-constexpr std::uint32_t kFileNameTooLong = 206;
+using namespace platform::errors;
 
 struct ErrnoNumber {
   int errnoValue;
@@ -29,14 +26,22 @@ inline constexpr ErrnoNumber kErrnoNumbers[] = {
     {PORLANKA_ERRNO(EMFILE), kTooManyOpenFiles},  {PORLANKA_ERRNO(ENFILE), kTooManyOpenFiles},
     {PORLANKA_ERRNO(EACCES), kAccessDenied},      {PORLANKA_ERRNO(EPERM), kAccessDenied},
     {PORLANKA_ERRNO(EROFS), kAccessDenied},       {PORLANKA_ERRNO(EISDIR), kAccessDenied},
-    {PORLANKA_ERRNO(ETXTBSY), kAccessDenied},     {PORLANKA_ERRNO(EBADF), 6},
-    {PORLANKA_ERRNO(ENOMEM), 8},                  {PORLANKA_ERRNO(ENXIO), 21},
-    {PORLANKA_ERRNO(ENODEV), 21},                 {PORLANKA_ERRNO(EIO), kGeneralFailure},
-    {PORLANKA_ERRNO(EWOULDBLOCK), kSharingViolation}, {PORLANKA_ERRNO(EINVAL), 87},
-    {PORLANKA_ERRNO(EPIPE), 109},                 {PORLANKA_ERRNO(ENOSPC), 112},
-    {PORLANKA_ERRNO(EDQUOT), 112},                {PORLANKA_ERRNO(EEXIST), 183},
-    {PORLANKA_ERRNO(EBUSY), 170},                 {PORLANKA_ERRNO(ENAMETOOLONG), kFileNameTooLong},
-    {PORLANKA_ERRNO(EFBIG), 223},                 {PORLANKA_ERRNO(ELOOP), 1921},
+    {PORLANKA_ERRNO(ETXTBSY), kAccessDenied},
+    {PORLANKA_ERRNO(EBADF), kInvalidHandle},
+    {PORLANKA_ERRNO(ENOMEM), kNotEnoughMemory},
+    {PORLANKA_ERRNO(ENXIO), kDeviceNotReady},
+    {PORLANKA_ERRNO(ENODEV), kDeviceNotReady},
+    {PORLANKA_ERRNO(EIO), kGeneralFailure},
+    {PORLANKA_ERRNO(EWOULDBLOCK), kSharingViolation},  // a lock held by another open
+    {PORLANKA_ERRNO(EINVAL), kInvalidParameter},
+    {PORLANKA_ERRNO(EPIPE), kBrokenPipe},
+    {PORLANKA_ERRNO(ENOSPC), kDiskFull},
+    {PORLANKA_ERRNO(EDQUOT), kDiskFull},
+    {PORLANKA_ERRNO(EEXIST), kAlreadyExists},
+    {PORLANKA_ERRNO(EBUSY), kBusy},
+    {PORLANKA_ERRNO(ENAMETOOLONG), kFileNameTooLong},
+    {PORLANKA_ERRNO(EFBIG), kFileTooLarge},
+    {PORLANKA_ERRNO(ELOOP), kCannotResolveName},
 };
 #undef PORLANKA_ERRNO
 

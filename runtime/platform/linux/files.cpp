@@ -14,32 +14,11 @@
 // here never gets a descriptor below 3, so that it cannot be mistaken for a
 // standard handle.
 //
-// errno → error number (GetLastError), in the Windows numbering:
-//   ENOENT                              2 file not found, or 3 when the
-//                                         directory that should hold the
-//                                         file is missing or no directory
-//   ENOTDIR                             3 path not found
-//   EMFILE, ENFILE                      4 too many open files
-//   EACCES, EPERM, EROFS, EISDIR,
-//   ETXTBSY                             5 access denied
-//   a directory opened for reading      5 access denied
-//   EBADF                               6 invalid handle
-//   ENOMEM                              8 not enough memory
-//   ENXIO, ENODEV                      21 device not ready
-//   EIO                                31 general failure
-//   EWOULDBLOCK (a lock held by
-//     another open)                    32 sharing violation
-//   EINVAL                             87 invalid parameter
-//   EPIPE                             109 broken pipe
-//   ENOSPC, EDQUOT                    112 disk full
-//   EEXIST                            183 already exists
-//   EBUSY                             170 busy
-//   ENAMETOOLONG, a name too long
-//     for the UTF-8 buffer            206 file name too long
-//   EFBIG                             223 file too large
-//   ELOOP                            1921 name cannot be resolved
-//   a write that moves no byte         29 write fault
-//   any other errno                    31 general failure
+// Error numbers: errno through the one table of them (errno_numbers.h), and
+// what errno alone does not tell: ENOENT is 3 (path not found) when the
+// directory that should hold the file is missing or no directory, a directory
+// opened for reading is 5 (access denied), a write that moves no byte 29
+// (write fault), a name too long for the UTF-8 buffer 206 (file name too long).
 //
 // A failed write is a failed call, never the end of the process: StartFiles
 // ignores SIGPIPE (a pipe whose reader has gone: EPIPE) and SIGXFSZ (past

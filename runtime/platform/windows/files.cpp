@@ -17,10 +17,34 @@
 #undef CreateFile  // the A/W macro would rename our own CreateFile
 
 #include "runtime/platform/cp852.h"
+#include "runtime/platform/error_numbers.h"
 
 namespace platform {
 
 namespace {
+
+// The platform error numbers are Windows' own.
+static_assert(errors::kFileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(errors::kPathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(errors::kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES);
+static_assert(errors::kAccessDenied == ERROR_ACCESS_DENIED);
+static_assert(errors::kInvalidHandle == ERROR_INVALID_HANDLE);
+static_assert(errors::kNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
+static_assert(errors::kWriteProtected == ERROR_WRITE_PROTECT);
+static_assert(errors::kDeviceNotReady == ERROR_NOT_READY);
+static_assert(errors::kWriteFault == ERROR_WRITE_FAULT);
+static_assert(errors::kReadFault == ERROR_READ_FAULT);
+static_assert(errors::kGeneralFailure == ERROR_GEN_FAILURE);
+static_assert(errors::kSharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(errors::kInvalidParameter == ERROR_INVALID_PARAMETER);
+static_assert(errors::kBrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(errors::kDiskFull == ERROR_DISK_FULL);
+static_assert(errors::kDirectoryNotEmpty == ERROR_DIR_NOT_EMPTY);
+static_assert(errors::kBusy == ERROR_BUSY);
+static_assert(errors::kAlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(errors::kFileNameTooLong == ERROR_FILENAME_EXCED_RANGE);
+static_assert(errors::kFileTooLarge == ERROR_FILE_TOO_LARGE);
+static_assert(errors::kCannotResolveName == ERROR_CANT_RESOLVE_FILENAME);
 
 ConsoleStream* attachedConsole = nullptr;
 
@@ -67,7 +91,7 @@ void StartFiles() {}
 Handle CreateFile(const char* name, Access access) {
   wchar_t wide[kNameSize];
   if (!ToWideName(name, wide)) {
-    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    ::SetLastError(errors::kFileNameTooLong);
     return kNoHandle;
   }
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -109,7 +133,7 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint3
       return false;
     }
     if (count == 0) {
-      ::SetLastError(ERROR_WRITE_FAULT);
+      ::SetLastError(errors::kWriteFault);
       return false;
     }
     *written += count;
