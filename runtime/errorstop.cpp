@@ -62,7 +62,7 @@ void WriteFirstLine() {
 // until the main sequence's frame, a frame without a caller, a caller that
 // does not lie further out on the stack, or the line limit.
 void WriteCallerLines() {
-  const bool toDevice = platform::GetFileType(TheStandardHandles().output) == platform::FileType::Char;
+  const bool toDevice = platform::FileTypeOf(TheStandardHandles().output) == platform::FileType::Char;
   const int limit = toDevice ? kMostCallerLinesOnDevice : kMostCallerLinesInAnyCase;
   platform::StackFrame at = error.frame;
   for (int written = 0;;) {

@@ -24,16 +24,16 @@ TextFile standardError;
 // The platform's error number as an I/O result; the platform's error store
 // is cleared.
 std::uint16_t MapPlatformError(std::uint32_t number) {
-  platform::SetLastError(0);
+  platform::SetLastFileError(0);
   return IoResultOfPlatformError(number);
 }
 
 void FileRead(TextFile& f) {
   std::uint32_t got = 0;
-  if (!platform::ReadFile(f.handle, f.bufPtr, static_cast<std::uint32_t>(f.bufSize), &got)) {
-    const std::uint32_t number = platform::GetLastError();
+  if (!platform::ReadBytes(f.handle, f.bufPtr, static_cast<std::uint32_t>(f.bufSize), &got)) {
+    const std::uint32_t number = platform::LastFileError();
     if (number == errors::kBrokenPipe) {
-      platform::SetLastError(0);
+      platform::SetLastFileError(0);
     } else {
       InOutRes = MapPlatformError(number);
     }
@@ -48,16 +48,16 @@ void FileWrite(TextFile& f) {
   if (f.bufPos == 0) return;
   const auto asked = static_cast<std::uint32_t>(f.bufPos);
   std::uint32_t written = 0;
-  if (!platform::WriteFile(f.handle, f.bufPtr, asked, &written)) {
-    InOutRes = MapPlatformError(platform::GetLastError());
+  if (!platform::WriteBytes(f.handle, f.bufPtr, asked, &written)) {
+    InOutRes = MapPlatformError(platform::LastFileError());
   }
   if (written != asked) InOutRes = kWriteFailed;
   f.bufPos = 0;
 }
 
 void FileClose(TextFile& f) {
-  if (platform::GetFileType(f.handle) != platform::FileType::Char) {
-    platform::CloseHandle(f.handle);
+  if (platform::FileTypeOf(f.handle) != platform::FileType::Char) {
+    platform::CloseFile(f.handle);
   }
   f.handle = platform::kNoHandle;
 }
@@ -71,7 +71,7 @@ void InstallFileHooks(TextFile& f) {
     return;
   }
   f.transferHook = FileWrite;
-  if (InOutRes == 0 && platform::GetFileType(f.handle) == platform::FileType::Char) {
+  if (InOutRes == 0 && platform::FileTypeOf(f.handle) == platform::FileType::Char) {
     f.flushHook = FileWrite;
   }
 }
@@ -88,9 +88,9 @@ platform::Handle OpenNamedFile(TextFile& f) {
   const platform::Access access =
       f.mode == kModeInput ? platform::Access::Read : platform::Access::Write;
   const platform::Handle handle =
-      platform::CreateFile(reinterpret_cast<const char*>(f.name), access);
+      platform::OpenFile(reinterpret_cast<const char*>(f.name), access);
   if (handle == 0 || handle == platform::kNoHandle) {
-    InOutRes = MapPlatformError(platform::GetLastError());
+    InOutRes = MapPlatformError(platform::LastFileError());
     return platform::kNoHandle;
   }
   return handle;
@@ -129,9 +129,9 @@ const StandardHandles& TheStandardHandles() { return standardHandles; }
 
 void StartStandardChannels() {
   platform::StartFiles();
-  standardHandles.input = platform::GetStdHandle(platform::StdHandleKind::Input);
-  standardHandles.output = platform::GetStdHandle(platform::StdHandleKind::Output);
-  standardHandles.error = platform::GetStdHandle(platform::StdHandleKind::Error);
+  standardHandles.input = platform::StandardHandle(platform::StdHandleKind::Input);
+  standardHandles.output = platform::StandardHandle(platform::StdHandleKind::Output);
+  standardHandles.error = platform::StandardHandle(platform::StdHandleKind::Error);
   InOutRes = 0;
   BindName(plainOutput, "");
   OpenForWriting(plainOutput);

@@ -1,7 +1,10 @@
-// The platform's file calls, in the shape of the Windows calls the text layer
-// is written against: on Windows the real ones (windows/files.cpp), on Linux
-// stand-ins of our own (linux/files.cpp).
-// Failures are reported by return value and GetLastError, which gives a
+// The platform's file calls, shaped after the Windows calls the text layer
+// is written against (OpenFile is CreateFileA with the text layer's flags,
+// ReadBytes ReadFile, WriteBytes WriteFile, CloseFile CloseHandle,
+// StandardHandle GetStdHandle, FileTypeOf GetFileType, LastFileError
+// GetLastError): on Windows over the real ones (windows/files.cpp), on Linux
+// over the system's (linux/files.cpp).
+// Failures are reported by return value and LastFileError, which gives a
 // platform error number (error_numbers.h).
 #pragma once
 
@@ -26,20 +29,20 @@ void StartFiles();
 // backslashes, as the text layer passes them) for exclusive use: for reading
 // an existing file, or for writing a file that is created or emptied.
 // Returns kNoHandle on failure.
-Handle CreateFile(const char* name, Access access);
+Handle OpenFile(const char* name, Access access);
 
 // Reads up to `size` bytes; *got is 0 at the end of the data.
-bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got);
+bool ReadBytes(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got);
 
 // Writes `size` bytes, continuing short writes; *written says how many went.
-bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written);
+bool WriteBytes(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written);
 
-bool CloseHandle(Handle handle);
-Handle GetStdHandle(StdHandleKind which);
-FileType GetFileType(Handle handle);
+bool CloseFile(Handle handle);
+Handle StandardHandle(StdHandleKind which);
+FileType FileTypeOf(Handle handle);
 
-std::uint32_t GetLastError();
-void SetLastError(std::uint32_t error);
+std::uint32_t LastFileError();
+void SetLastFileError(std::uint32_t error);
 
 // A console that stands behind the standard handles when they are a console:
 // reads and writes of those handles go through it, so that text written to

@@ -39,8 +39,8 @@ enum class Refusal { PipeWithoutReader, PastSizeLimit };
     number = 223;
   }
   std::uint32_t written = 7;
-  const bool ok = platform::WriteFile(descriptor, "abc", 3, &written);
-  _exit(!ok && written == 0 && platform::GetLastError() == number ? 0 : 1);
+  const bool ok = platform::WriteBytes(descriptor, "abc", 3, &written);
+  _exit(!ok && written == 0 && platform::LastFileError() == number ? 0 : 1);
 }
 
 TEST(Files, RefusedWriteFailsAndTheProcessLives) {
@@ -57,9 +57,9 @@ TEST(Files, PipeWhoseWriterHasGoneEndsTheData) {
   close(ends[1]);
   char buffer[256];
   std::uint32_t got = 0;
-  EXPECT_TRUE(platform::ReadFile(ends[0], buffer, sizeof buffer, &got));
+  EXPECT_TRUE(platform::ReadBytes(ends[0], buffer, sizeof buffer, &got));
   EXPECT_EQ(got, 2u);
-  EXPECT_TRUE(platform::ReadFile(ends[0], buffer, sizeof buffer, &got));
+  EXPECT_TRUE(platform::ReadBytes(ends[0], buffer, sizeof buffer, &got));
   EXPECT_EQ(got, 0u);
   close(ends[0]);
 }
@@ -68,7 +68,7 @@ TEST(Files, PipeWhoseWriterHasGoneEndsTheData) {
 // descriptor 0 and pass for the standard input; it must not.
 [[noreturn]] void OpenWithStandardInputClosed(const std::string& name) {
   close(STDIN_FILENO);
-  const platform::Handle handle = platform::CreateFile(name.c_str(), platform::Access::Read);
+  const platform::Handle handle = platform::OpenFile(name.c_str(), platform::Access::Read);
   const bool inheritable = handle >= 0 && (fcntl(handle, F_GETFD) & FD_CLOEXEC) == 0;
   _exit(handle > 2 && inheritable ? 0 : 1);
 }
@@ -107,7 +107,7 @@ TEST(Files, StandardHandlesThatAreTheConsoleGoThroughIt) {
   console.typed = "5 6\r\n";
   platform::AttachConsoleStream(&console);
   rt::StartStandardChannels();
-  EXPECT_EQ(platform::GetFileType(rt::TheStandardHandles().output), platform::FileType::Char);
+  EXPECT_EQ(platform::FileTypeOf(rt::TheStandardHandles().output), platform::FileType::Char);
 
   rt::TextFile out;
   rt::BindName(out, "");

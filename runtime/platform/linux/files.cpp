@@ -162,7 +162,7 @@ void StartFiles() {
   sigaction(SIGXFSZ, &ignored, nullptr);
 }
 
-Handle CreateFile(const char* name, Access access) {
+Handle OpenFile(const char* name, Access access) {
   char path[kPathSize];
   if (!ToLinuxName(name, path)) return Fail(kFileNameTooLong);
   const bool reading = access == Access::Read;
@@ -182,7 +182,7 @@ Handle CreateFile(const char* name, Access access) {
   return fd;
 }
 
-bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+bool ReadBytes(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
   *got = 0;
   if (ConsoleStream* console = ConsoleBehind(handle)) {
     std::size_t count = 0;
@@ -208,7 +208,7 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* go
   }
 }
 
-bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
+bool WriteBytes(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
   *written = 0;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   if (ConsoleStream* console = ConsoleBehind(handle)) {
@@ -222,13 +222,13 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint3
   return WriteAll(handle, bytes, size, written);
 }
 
-bool CloseHandle(Handle handle) {
+bool CloseFile(Handle handle) {
   if (close(handle) == 0) return true;
   lastError = NumberForErrno(errno);
   return false;
 }
 
-Handle GetStdHandle(StdHandleKind which) {
+Handle StandardHandle(StdHandleKind which) {
   switch (which) {
     case StdHandleKind::Input:
       return STDIN_FILENO;
@@ -240,7 +240,7 @@ Handle GetStdHandle(StdHandleKind which) {
   return kNoHandle;
 }
 
-FileType GetFileType(Handle handle) {
+FileType FileTypeOf(Handle handle) {
   if (ConsoleBehind(handle) != nullptr) return FileType::Char;
   struct stat status;
   if (fstat(handle, &status) != 0) {
@@ -252,9 +252,9 @@ FileType GetFileType(Handle handle) {
   return FileType::Disk;
 }
 
-std::uint32_t GetLastError() { return lastError; }
+std::uint32_t LastFileError() { return lastError; }
 
-void SetLastError(std::uint32_t error) { lastError = error; }
+void SetLastFileError(std::uint32_t error) { lastError = error; }
 
 void AttachConsoleStream(ConsoleStream* stream) { attachedConsole = stream; }
 

@@ -7,14 +7,14 @@
 // (exclusive use), an inheritable handle, OPEN_EXISTING for reading and
 // CREATE_ALWAYS for writing, FILE_ATTRIBUTE_NORMAL, no template.
 //
-// Error numbers are Windows' own (GetLastError).
+// Error numbers are Windows' own (GetLastError), which the platform's names
+// for them (error_numbers.h) are checked against.
 //
 // A platform handle is 32 bits wide: Windows' kernel handles are 32-bit
 // values sign-extended into the pointer, so the conversion is lossless.
 #include "runtime/platform/files.h"
 
 #include <windows.h>
-#undef CreateFile  // the A/W macro would rename our own CreateFile
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/error_numbers.h"
@@ -76,7 +76,7 @@ ConsoleStream* ConsoleBehind(Handle handle) {
   constexpr StdHandleKind kKinds[] = {StdHandleKind::Input, StdHandleKind::Output,
                                       StdHandleKind::Error};
   for (StdHandleKind kind : kKinds) {
-    if (GetStdHandle(kind) == handle) {
+    if (StandardHandle(kind) == handle) {
       return attachedConsole->IsConsole(kind) ? attachedConsole : nullptr;
     }
   }
@@ -88,7 +88,7 @@ ConsoleStream* ConsoleBehind(Handle handle) {
 // Windows ends no process for a refused write.
 void StartFiles() {}
 
-Handle CreateFile(const char* name, Access access) {
+Handle OpenFile(const char* name, Access access) {
   wchar_t wide[kNameSize];
   if (!ToWideName(name, wide)) {
     ::SetLastError(errors::kFileNameTooLong);
@@ -102,7 +102,7 @@ Handle CreateFile(const char* name, Access access) {
   return handle == INVALID_HANDLE_VALUE ? kNoHandle : FromWindows(handle);
 }
 
-bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
+bool ReadBytes(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* got) {
   *got = 0;
   if (ConsoleStream* console = ConsoleBehind(handle)) {
     std::size_t count = 0;
@@ -118,7 +118,7 @@ bool ReadFile(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* go
   return ok;
 }
 
-bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
+bool WriteBytes(Handle handle, const void* buffer, std::uint32_t size, std::uint32_t* written) {
   *written = 0;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   if (ConsoleStream* console = ConsoleBehind(handle)) {
@@ -141,9 +141,9 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint3
   return true;
 }
 
-bool CloseHandle(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
+bool CloseFile(Handle handle) { return ::CloseHandle(ToWindows(handle)) != 0; }
 
-Handle GetStdHandle(StdHandleKind which) {
+Handle StandardHandle(StdHandleKind which) {
   switch (which) {
     case StdHandleKind::Input:
       return FromWindows(::GetStdHandle(STD_INPUT_HANDLE));
@@ -155,7 +155,7 @@ Handle GetStdHandle(StdHandleKind which) {
   return kNoHandle;
 }
 
-FileType GetFileType(Handle handle) {
+FileType FileTypeOf(Handle handle) {
   if (ConsoleBehind(handle) != nullptr) return FileType::Char;
   switch (::GetFileType(ToWindows(handle))) {
     case FILE_TYPE_DISK:
@@ -169,9 +169,9 @@ FileType GetFileType(Handle handle) {
   }
 }
 
-std::uint32_t GetLastError() { return ::GetLastError(); }
+std::uint32_t LastFileError() { return ::GetLastError(); }
 
-void SetLastError(std::uint32_t error) { ::SetLastError(error); }
+void SetLastFileError(std::uint32_t error) { ::SetLastError(error); }
 
 void AttachConsoleStream(ConsoleStream* stream) { attachedConsole = stream; }
 
