@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/errorstop.h"
+#include "runtime/io_result.h"
 #include "runtime/number.h"
 #include "runtime/textfile.h"
 
