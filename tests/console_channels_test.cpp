@@ -6,7 +6,7 @@
 #include "runtime/textfile.h"
 #include "tests/support/console_rig.h"
 
-namespace console_test {
+namespace test_support {
 namespace {
 
 TEST(ConsoleDriver, OpenHookInstallsWriteOrLineInputAndTheClose) {
@@ -119,4 +119,4 @@ TEST(ConsoleChannels, PlainStandardOutputContinuesAtTheLayersCursor) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace test_support

@@ -3,7 +3,7 @@
 #include "runtime/platform/scan_codes.h"
 #include "tests/support/console_rig.h"
 
-namespace console_test {
+namespace test_support {
 namespace {
 
 namespace scan = platform::scan;
@@ -205,4 +205,4 @@ TEST(ReadKey, AltNumberEntryDeliversTheCodeWhenAltIsReleased) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include "tests/support/console_rig.h"
 #include "tests/support/key_script.h"
 
-namespace console_test {
+namespace test_support {
 namespace {
 
 namespace scan = platform::scan;
@@ -143,4 +143,4 @@ TEST(LineInput, KeysTypedDuringADelayReachTheNextLine) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include "runtime/textfile.h"
 #include "tests/support/console_rig.h"
 
-namespace console_test {
+namespace test_support {
 namespace {
 
 namespace scan = platform::scan;
@@ -126,4 +126,4 @@ TEST(BillreVar, ModifiersAloneDoNotEndTheWait) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace test_support

@@ -4,7 +4,7 @@
 
 #include "tests/support/console_rig.h"
 
-namespace console_test {
+namespace test_support {
 namespace {
 
 // --- Colours ----------------------------------------------------------------
@@ -200,4 +200,4 @@ TEST(ConsoleBlockWrite, RunsGiveTheSameScreenAsSingleBytes) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace test_support

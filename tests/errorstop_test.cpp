@@ -10,10 +10,10 @@
 
 namespace {
 
-using testing_support::AfterAddress;
-using testing_support::LineOf;
-using testing_support::RunWithPipes;
-using testing_support::SplitCrLf;
+using test_support::AfterAddress;
+using test_support::LineOf;
+using test_support::RunWithPipes;
+using test_support::SplitCrLf;
 
 const std::string kStopProgram = std::string(TEST_PROGRAMS_DIR) + "/stop_program" TEST_EXECUTABLE_SUFFIX;
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";

@@ -17,7 +17,7 @@
 
 namespace {
 
-using TextOpen = testing_support::TextLayerTest;
+using TextOpen = test_support::TextLayerTest;
 
 TEST_F(TextOpen, FailureCodesAndTheHandleAfterwards) {
   dir_.Write("file", "1\n");
@@ -63,7 +63,7 @@ TEST_F(TextOpen, OpenFileIsHeldAgainstThisProgram) {
 TEST_F(TextOpen, FileHeldByAnotherProcessIsNeitherOpenedNorEmptied) {
   dir_.Write("held", "content\n");
   {
-    const testing_support::FileHolder holder(dir_.Path("held"));
+    const test_support::FileHolder holder(dir_.Path("held"));
     rt::TextFile f;
     EXPECT_EQ(OpenCode(f, dir_.Path("held"), true), 5);
     EXPECT_EQ(OpenCode(f, dir_.Path("held"), false), 5);

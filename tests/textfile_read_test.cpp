@@ -10,7 +10,7 @@
 
 namespace {
 
-class TextRead : public testing_support::TextLayerTest {
+class TextRead : public test_support::TextLayerTest {
  protected:
   void TearDown() override {
     TextLayerTest::TearDown();

@@ -44,7 +44,7 @@ enum class Refusal { PipeWithoutReader, PastSizeLimit };
 }
 
 TEST(Files, RefusedWriteFailsAndTheProcessLives) {
-  testing_support::ScratchDir dir;
+  test_support::ScratchDir dir;
   EXPECT_EXIT(RefusedWriteFails(Refusal::PipeWithoutReader, ""), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(RefusedWriteFails(Refusal::PastSizeLimit, dir.Path("limited")),
               ::testing::ExitedWithCode(0), "");
@@ -74,7 +74,7 @@ TEST(Files, PipeWhoseWriterHasGoneEndsTheData) {
 }
 
 TEST(Files, OpenedFileIsInheritableAndNeverAStandardHandle) {
-  testing_support::ScratchDir dir;
+  test_support::ScratchDir dir;
   dir.Write("file", "1");
   EXPECT_EXIT(OpenWithStandardInputClosed(dir.Path("file")), ::testing::ExitedWithCode(0), "");
 }

@@ -85,7 +85,7 @@ void Send(KeyDecoder& decoder, platform::MemoryConsole& console, const Stroke& s
   }
 }
 
-void SendAll(console_test::ConsoleRig& rig, const std::vector<Stroke>& strokes) {
+void SendAll(test_support::ConsoleRig& rig, const std::vector<Stroke>& strokes) {
   KeyDecoder decoder;
   for (const Stroke& stroke : strokes) Send(decoder, rig.console, stroke);
   Send(decoder, rig.console, test_support::keys::Char(test_support::keys::kSentinel));
@@ -93,7 +93,7 @@ void SendAll(console_test::ConsoleRig& rig, const std::vector<Stroke>& strokes) 
 
 TEST(KeyTable, KeyWaitOnTheTerminal) {
   for (const auto& c : test_support::keys::KeyWaitCases()) {
-    console_test::ConsoleRig rig;
+    test_support::ConsoleRig rig;
     SendAll(rig, c.strokes);
     std::vector<std::uint8_t> codes;
     for (std::size_t i = 0; i < c.codes.size(); ++i) codes.push_back(rt::ReadKey());
@@ -104,7 +104,7 @@ TEST(KeyTable, KeyWaitOnTheTerminal) {
 
 TEST(KeyTable, LineInputOnTheTerminal) {
   for (const auto& c : test_support::keys::LineCases()) {
-    console_test::ConsoleRig rig;
+    test_support::ConsoleRig rig;
     SendAll(rig, c.strokes);
     EXPECT_EQ(rig.ReadLine(), c.line) << c.name;
     EXPECT_EQ(rt::ReadKey(), test_support::keys::kSentinel) << c.name << ": a key too many";

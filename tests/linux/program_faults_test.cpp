@@ -27,9 +27,9 @@ using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
-using testing_support::AfterAddress;
-using testing_support::LineOf;
-using testing_support::ScratchDir;
+using test_support::AfterAddress;
+using test_support::LineOf;
+using test_support::ScratchDir;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
 const std::string kPrompt = "Adatfájl-név:";
@@ -201,7 +201,7 @@ TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
 // and the run goes on, so a named result file is written in full; the result
 // written there itself (the empty name) is a failed write, 101.
 TEST(ProgramWithoutTerminal, RefusedStandardOutputDropsThePagesAndFailsTheResult) {
-  using testing_support::OutputEnd;
+  using test_support::OutputEnd;
   const struct {
     const char* what;
     OutputEnd output;
@@ -218,7 +218,7 @@ TEST(ProgramWithoutTerminal, RefusedStandardOutputDropsThePagesAndFailsTheResult
     ScratchDir dir;
     dir.Write("adat.txt", kExample);
     dir.Write("eredm.txt", "régi");
-    const testing_support::ChildResult result = testing_support::RunWithoutTerminal(
+    const test_support::ChildResult result = test_support::RunWithoutTerminal(
         {kProgram}, "adat.txt\n\n" + run.resultName + "\n\n", run.output, dir.path());
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, run.exitCode);

@@ -28,7 +28,7 @@ class ProgramOnOtherTerminals : public testing::Test {
     pty.Start({"/bin/sh", "-c",
                "cd '" + dir_.path() + "' && " + environment + " exec '" + kProgram + "'"});
   }
-  testing_support::ScratchDir dir_;
+  test_support::ScratchDir dir_;
 };
 
 // TERM=dumb: line mode, as without a terminal. Not one control sequence

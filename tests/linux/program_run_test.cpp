@@ -23,8 +23,8 @@ using test_support::TmuxSession;
 using test_support::ProgramRun;
 using test_support::ReadWholeFile;
 using test_support::WaitUntil;
-using testing_support::AfterAddress;
-using testing_support::LineOf;
+using test_support::AfterAddress;
+using test_support::LineOf;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
 

@@ -31,7 +31,7 @@ using test_support::RunCommand;
 using test_support::TmuxSession;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
-using testing_support::ScratchDir;
+using test_support::ScratchDir;
 
 const std::string kResult = "2\r\n2 1 \r\n7\r\n";
 

@@ -163,9 +163,9 @@ TEST(TerminalPty, SilentTerminalGetsLegacyKeys) {
 
 TEST(TerminalPty, LineModeWithoutATerminal) {
   DemoLog log;
-  const testing_support::ChildResult run = testing_support::RunWithoutTerminal(
+  const test_support::ChildResult run = test_support::RunWithoutTerminal(
       {kDemo, log.Path(), "--events", "7"}, "ab\xc3\xa9\xe2\x82\xac\r\n\n",
-      testing_support::OutputEnd::Gathered);
+      test_support::OutputEnd::Gathered);
   EXPECT_EQ(run.exitCode, 0);
   const std::string& output = run.output;
   // Keys: the bytes (é as CP852, € dropped, CR LF one Enter), then Enter

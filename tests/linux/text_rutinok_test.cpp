@@ -13,7 +13,7 @@
 
 namespace {
 
-class TextRutinok : public testing_support::TextLayerTest {
+class TextRutinok : public test_support::TextLayerTest {
  protected:
   // The name of `name` in the test's directory, as the routines take it.
   rt::Text In(std::string_view name) const { return rt::Text(dir_.Path(name)); }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using TextOpenLinux = testing_support::TextLayerTest;
+using TextOpenLinux = test_support::TextLayerTest;
 
 // A file where a directory should be, and a directory named with a slash.
 TEST_F(TextOpenLinux, FailureCodesOfNamesThroughAFileOrADirectory) {
@@ -60,7 +60,7 @@ int ProbeAsNobody(const char* mode, const std::string& name) {
   std::vector<std::string> argv;
   if (root) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   argv.insert(argv.end(), {probe, mode, name});
-  return testing_support::RunWithPipes(argv).exitCode;
+  return test_support::RunWithPipes(argv).exitCode;
 }
 
 TEST_F(TextOpenLinux, NoPermissionIsAccessDenied) {
@@ -83,7 +83,7 @@ TEST_F(TextOpenLinux, NoPermissionIsAccessDenied) {
 // without touching the file system; closing either leaves the standard
 // handle open.
 TEST_F(TextOpenLinux, EmptyNameIsTheStandardInputAndOutput) {
-  const testing_support::ChildResult result = testing_support::RunWithPipes(
+  const test_support::ChildResult result = test_support::RunWithPipes(
       {std::string(TEST_PROGRAMS_DIR "/text_standard_io")}, "first line\r\n 30\n12");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "first line\r\n42\r\nplain\r\nopen\n");

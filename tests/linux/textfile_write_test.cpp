@@ -13,7 +13,7 @@
 
 namespace {
 
-class TextWrite : public testing_support::TextLayerTest {
+class TextWrite : public test_support::TextLayerTest {
  protected:
   rt::TextFile& Open(const std::string& name) {
     rt::BindName(file_, name);
@@ -116,9 +116,9 @@ TEST_F(TextWrite, FailedWriteAtTheCloseStillClosesTheHandle) {
 }
 
 TEST_F(TextWrite, WriteToAClosedPipeIsAFailedWriteNotTheEnd) {
-  const testing_support::ChildResult result = testing_support::RunWithoutTerminal(
+  const test_support::ChildResult result = test_support::RunWithoutTerminal(
       {TEST_PROGRAMS_DIR "/text_standard_io"}, "line\n1 2\n",
-      testing_support::OutputEnd::ReaderGone);
+      test_support::OutputEnd::ReaderGone);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 101);
 }

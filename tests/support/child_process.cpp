@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace testing_support {
+namespace test_support {
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -37,4 +37,4 @@ int LineOf(const std::string& file, const std::string& needle) {
   return 0;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace test_support {
 
 struct ChildResult {
   std::string output;   // standard output (on a terminal: all the terminal got)
@@ -42,4 +42,4 @@ std::optional<std::string> AfterAddress(const std::string& text, const std::stri
 // The 1-based number of the first line of `file` that contains `needle`, or 0.
 int LineOf(const std::string& file, const std::string& needle);
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -25,7 +25,7 @@ inline void PrintTo(const Point& at, std::ostream* os) {
 }
 }  // namespace platform
 
-namespace console_test {
+namespace test_support {
 
 using platform::Cell;
 using platform::MemoryConsole;
@@ -123,4 +123,4 @@ struct StartedConsole : Screen {
   }
 };
 
-}  // namespace console_test
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace testing_support {
+namespace test_support {
 
 class FileHolder {
  public:
@@ -22,4 +22,4 @@ class FileHolder {
   std::unique_ptr<Process> process_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -14,7 +14,7 @@
 #include "runtime/platform/memory/memory_console.h"
 #include "runtime/platform/scan_codes.h"
 
-namespace console_test {
+namespace test_support {
 
 struct ScriptKey {
   std::string_view name;
@@ -54,4 +54,4 @@ inline void TypeScript(platform::MemoryConsole& console, std::string_view script
   }
 }
 
-}  // namespace console_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-namespace testing_support {
+namespace test_support {
 
 // A new directory with a random name in the temporary folder; a name that
 // exists already is not taken.
@@ -50,4 +50,4 @@ long long ScratchDir::Size(std::string_view name) const {
   return error ? -1 : static_cast<long long>(size);
 }
 
-}  // namespace testing_support
+}  // namespace test_support

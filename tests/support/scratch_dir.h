@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace testing_support {
+namespace test_support {
 
 class ScratchDir {
  public:
@@ -25,4 +25,4 @@ class ScratchDir {
   std::string path_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

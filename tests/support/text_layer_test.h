@@ -11,7 +11,7 @@
 #include "runtime/textfile.h"
 #include "tests/support/scratch_dir.h"
 
-namespace testing_support {
+namespace test_support {
 
 class TextLayerTest : public ::testing::Test {
  protected:
@@ -35,4 +35,4 @@ class TextLayerTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -5,7 +5,7 @@
 
 namespace {
 
-using testing_support::RunWithPipes;
+using test_support::RunWithPipes;
 
 // Without a console every key is Enter: the empty names take the data from
 // standard input and write the result to standard output.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using WindowsText = testing_support::TextLayerTest;
+using WindowsText = test_support::TextLayerTest;
 
 // A pipe behind a standard handle, as the empty name reaches it.
 class StandardPipe {

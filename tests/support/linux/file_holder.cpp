@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testing_support {
+namespace test_support {
 
 struct FileHolder::Process {
   int release[2];
@@ -42,4 +42,4 @@ FileHolder::~FileHolder() {
   waitpid(process_->pid, nullptr, 0);
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -123,7 +123,7 @@ class ProgramOnTerminal : public testing::Test {
     }
     return rows;
   }
-  testing_support::ScratchDir dir_;
+  test_support::ScratchDir dir_;
 };
 
 }  // namespace test_support

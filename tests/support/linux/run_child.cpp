@@ -10,7 +10,7 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace testing_support {
+namespace test_support {
 namespace {
 
 std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
@@ -128,4 +128,4 @@ ChildResult RunOnTerminal(const std::vector<std::string>& argv, int columns, int
   return result;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

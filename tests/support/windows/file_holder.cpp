@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace testing_support {
+namespace test_support {
 
 struct FileHolder::Process {
   HANDLE input[2];
@@ -48,4 +48,4 @@ FileHolder::~FileHolder() {
   CloseHandle(process_->info.hThread);
 }
 
-}  // namespace testing_support
+}  // namespace test_support

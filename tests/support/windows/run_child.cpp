@@ -7,7 +7,7 @@
 
 #include "tests/support/child_process.h"
 
-namespace testing_support {
+namespace test_support {
 namespace {
 
 // One argument as the C run-time's command-line parser reads it back.
@@ -80,4 +80,4 @@ ChildResult RunWithPipes(const std::vector<std::string>& argv, const std::string
   return result;
 }
 
-}  // namespace testing_support
+}  // namespace test_support
