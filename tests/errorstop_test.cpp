@@ -11,6 +11,7 @@
 namespace {
 
 using test_support::AfterAddress;
+using test_support::CallerLines;
 using test_support::LineOf;
 using test_support::RunWithPipes;
 using test_support::SplitCrLf;
@@ -73,14 +74,6 @@ TEST(ErrorStop, ProcessorFaultsBecomeErrorStops) {
     EXPECT_TRUE(AfterAddress(lines[2], "  ").value_or("").starts_with("  ")) << lines[2];
     EXPECT_EQ(lines[lines.size() - 2], "");
   }
-}
-
-int CallerLines(const std::string& output) {
-  int count = 0;
-  for (const std::string& line : SplitCrLf(output)) {
-    if (line.compare(0, 3, "  $") == 0) ++count;
-  }
-  return count - 1;  // the first "  $" line is the error place
 }
 
 // Through a pipe the walk goes on up to its limit of 257 caller lines.

@@ -10,6 +10,7 @@
 
 namespace {
 
+using test_support::CallerLines;
 using test_support::LineOf;
 using test_support::RunOnTerminal;
 using test_support::RunWithPipes;
@@ -40,16 +41,6 @@ TEST(ErrorStopOnLinux, ShownAddressesAreTheExecutablesOwn) {
   EXPECT_NE(Addr2Line(kStopProgram, lines[1].substr(3, 8))
                 .find("Porlanka_V2_DP.cpp:" + std::to_string(check)),
             std::string::npos);
-}
-
-// The message's caller lines, counted on what the terminal received.
-int CallerLines(const std::string& output) {
-  int count = 0;
-  std::size_t at = 0;
-  for (std::size_t next; (next = output.find('\n', at)) != std::string::npos; at = next + 1) {
-    if (output.compare(at, 3, "  $") == 0) ++count;
-  }
-  return count - 1;  // the first "  $" line is the error place
 }
 
 TEST(ErrorStopOnLinux, CallerLinesAreLimitedOnATerminal) {

@@ -14,6 +14,16 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+int CallerLines(const std::string& output) {
+  int count = 0;
+  for (std::size_t at = 0; at != std::string::npos;) {
+    if (output.compare(at, 3, "  $") == 0) ++count;
+    at = output.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return count - 1;
+}
+
 std::optional<std::string> AfterAddress(const std::string& text, const std::string& prefix) {
   constexpr std::size_t kDigits = 8;
   const std::size_t start = prefix.size() + 1;

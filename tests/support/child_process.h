@@ -35,6 +35,11 @@ ChildResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::
 // Splits on CR LF (the message's line end); a trailing empty piece is kept.
 std::vector<std::string> SplitCrLf(const std::string& text);
 
+// The caller lines of the error message in `output`: the lines that begin
+// with "  $", but for the first, the line of the error place. A line begins
+// at the start or after a LF, so that it counts what a terminal received too.
+int CallerLines(const std::string& output);
+
 // What follows "$" and eight upper-case hex digits (a shown address) in
 // `text` after `prefix`; nothing when `text` does not go so.
 std::optional<std::string> AfterAddress(const std::string& text, const std::string& prefix);
