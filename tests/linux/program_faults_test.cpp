@@ -24,12 +24,12 @@ using test_support::kExample;
 using test_support::kProgram;
 using test_support::ProgramOnTerminal;
 using test_support::PtySession;
-using test_support::ReadWholeFile;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 using test_support::AfterAddress;
 using test_support::LineOf;
 using test_support::ScratchDir;
+using test_support::ShownText;
 
 const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
 const std::string kPrompt = "Adatfájl-név:";
@@ -54,8 +54,7 @@ class ProgramFaults : public test_support::ProgramRun {
       for (std::size_t col = 0; col < 80 && col < cells[row].size(); ++col) {
         text += cells[row][col].glyph;
       }
-      text.erase(text.find_last_not_of(' ') + 1);
-      rows.push_back(text);
+      rows.push_back(ShownText(std::move(text)));
     }
     return rows;
   }
@@ -65,7 +64,7 @@ class ProgramFaults : public test_support::ProgramRun {
 };
 
 TEST_F(ProgramFaults, FullDiskStopsWith101AtTheFirstLineEnd) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   ReadData("adat.txt", "  3.:   4|  5");
   WriteResult("/dev/full");  // a character device: every line end goes out at once
@@ -90,7 +89,7 @@ TEST_F(ProgramFaults, FullDiskStopsWith101AtTheFirstLineEnd) {
 // (the pages stay on the terminal): the result written there fails with 101,
 // and SIGPIPE, at its default disposition, does not end the program.
 TEST_F(ProgramFaults, ClosedPipeAsTheResultStopsWith101) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start(80, 25, " >&4 4>&-",
         "mkfifo cso && { true < cso & exec 4> cso; wait $!; } && env --default-signal=PIPE ");
   ReadData("adat.txt", "  3.:   4|  5");
@@ -108,7 +107,7 @@ TEST_F(ProgramFaults, ClosedPipeAsTheResultStopsWith101) {
 // pages and grows back at the last key wait. Each time the program draws
 // what the terminal can show at once, and each page is whole afterwards.
 TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   ASSERT_TRUE(ShowsText(kPrompt));
   Type("ad");
@@ -136,7 +135,7 @@ TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
   EXPECT_TRUE(ShowsPage(kResultPage)) << testing::PrintToString(Rows());
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
-  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
+  EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
 }
 
 // A terminal smaller than the page while the prompt stands below its last
@@ -145,7 +144,7 @@ TEST_F(ProgramFaults, ResizeUnderTheLineInputAndBetweenThePagesKeepsThePages) {
 // character are in sight, the cursor after the last. Grown again, the
 // terminal shows the whole page.
 TEST_F(ProgramFaults, SmallerTerminalShowsThePartOfThePageThatHoldsTheCursor) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   std::vector<std::string> page = {kReadingPage[0]};
   for (int k = 1; k <= 10; ++k) {
@@ -176,7 +175,7 @@ TEST_F(ProgramFaults, SmallerTerminalShowsThePartOfThePageThatHoldsTheCursor) {
 // are dropped, not kept for later reads. The 254 bytes name the data file,
 // so one byte more or less would not open it.
 TEST_F(ProgramFaults, LongPasteKeepsTheFirst254Bytes) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   std::string kept;
   while (kept.size() < 254 - 8) kept += "./";
   kept += "adat.txt";

@@ -21,7 +21,6 @@ namespace {
 using test_support::kExample;
 using test_support::TmuxSession;
 using test_support::ProgramRun;
-using test_support::ReadWholeFile;
 using test_support::WaitUntil;
 using test_support::AfterAddress;
 using test_support::LineOf;
@@ -35,7 +34,7 @@ constexpr int kLightGrey = 47;
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   ReadData("adat.txt", "  3.:   4|  5");
   const std::vector<std::string> readingPage = {
@@ -68,7 +67,7 @@ TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
       "Maximális érték:7"};
   rows = Rows();
   for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
-  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "2\r\n2 1 \r\n7\r\n");
+  EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
 
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
@@ -105,10 +104,10 @@ void ExpectSameCells(const Shown& least, const Shown& program) {
 // a terminal of their own, show the same cells, colours and cursor as the
 // program does: what the benchmark measures the program against is the page.
 TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   const bench::Page reading = bench::ReadingPage();
-  WriteFile("least1", bench::LeastBytes(reading));
-  WriteFile("least2", bench::LeastBytes(bench::ResultPage(), &reading));
+  dir_.Write("least1", bench::LeastBytes(reading));
+  dir_.Write("least2", bench::LeastBytes(bench::ResultPage(), &reading));
   auto cursorAt = [](const TmuxSession& tmux, const std::string& at) {
     return WaitUntil(
         [&] { return tmux.Tmux({"display-message", "-p", "#{cursor_x},#{cursor_y}"}) == at + "\n"; },
@@ -125,7 +124,7 @@ TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
   const Shown page2 = ShownBy(*session_);
 
   const TmuxSession least(80, 25,
-                          "cd '" + dir_ + "' && stty raw -echo && cat least1 && head -c 1 >/dev/null && "
+                          "cd '" + dir_.path() + "' && stty raw -echo && cat least1 && head -c 1 >/dev/null && "
                           "cat least2; exec sleep 600");
   ASSERT_TRUE(least.WaitForText("  3.:   4|  5"));
   ASSERT_TRUE(cursorAt(least, "0,0"));
@@ -137,7 +136,7 @@ TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
 }
 
 TEST_F(ProgramRun, WrongNameAsksAgainWithoutAMessage) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   ReadData("nincs.txt", "Adatfájl-név:nincs.txt");
   ASSERT_TRUE(WaitUntil([&] { return Rows()[2] == "Adatfájl-név:"; }, 10000));
@@ -171,7 +170,7 @@ TEST_F(ProgramRun, DataFilesAreReadByTheNumberRules) {
   };
   for (const auto& run : kCases) {
     SCOPED_TRACE(run.what);
-    WriteFile("adat.txt", run.data);
+    dir_.Write("adat.txt", run.data);
     Start();
     ReadData("adat.txt", run.echo.back());
     const auto rows = Rows();
@@ -180,15 +179,15 @@ TEST_F(ProgramRun, DataFilesAreReadByTheNumberRules) {
     ASSERT_TRUE(ShowsText("Maximális érték:"));
     Press("y");
     EXPECT_EQ(ExitCode(), 0);
-    EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), run.resultFile);
-    unlink(Path("exit-code").c_str());
+    EXPECT_EQ(dir_.Read("eredm.txt"), run.resultFile);
+    unlink(dir_.Path("exit-code").c_str());
   }
 }
 
 // The message, and what the shell writes after the end, show in the
 // terminal's own colours, not the page's.
 TEST_F(ProgramRun, MalformedNumberStopsWith106) {
-  WriteFile("adat.txt", "2 5\n12abc 3\n");
+  dir_.Write("adat.txt", "2 5\n12abc 3\n");
   Start(80, 25, "; code=$?; printf Shell; (exit $code)");
   ReadData("adat.txt", "Runtime error 106 at $");
   EXPECT_EQ(ExitCode(), 106);
@@ -208,7 +207,7 @@ TEST_F(ProgramRun, MalformedNumberStopsWith106) {
 TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
   std::string data = "11 10\n";
   for (int k = 1; k <= 11; ++k) data += "1 " + std::to_string(k) + "\n";
-  WriteFile("adat.txt", data);
+  dir_.Write("adat.txt", data);
   Start(80, 40);
   ReadData("adat.txt", "Runtime error 201 at $");
   EXPECT_EQ(ExitCode(), 201);
@@ -227,7 +226,7 @@ TEST_F(ProgramRun, EleventhItemStopsWith201WhereItIsRead) {
 }
 
 TEST_F(ProgramRun, NegativeCapacityStopsInTheSolver) {
-  WriteFile("adat.txt", "1 -1\n2 3\n");
+  dir_.Write("adat.txt", "1 -1\n2 3\n");
   Start();
   ReadData("adat.txt", "Runtime error 201 at $");
   EXPECT_EQ(ExitCode(), 201);
@@ -247,10 +246,10 @@ TEST_F(ProgramRun, NegativeCapacityStopsInTheSolver) {
 }
 
 TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
-  WriteFile("adat.txt", kExample);
-  mkdir(Path("mappa").c_str(), 0755);
-  WriteFile("foglalt.txt", "régi");
-  const int held = open(Path("foglalt.txt").c_str(), O_RDONLY);
+  dir_.Write("adat.txt", kExample);
+  mkdir(dir_.Path("mappa").c_str(), 0755);
+  dir_.Write("foglalt.txt", "régi");
+  const int held = open(dir_.Path("foglalt.txt").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
 
   const struct {
@@ -265,14 +264,14 @@ TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
     ASSERT_TRUE(ShowsText("Runtime error " + std::to_string(run.code) + " at $"));
     EXPECT_EQ(ExitCode(), run.code);
     EXPECT_FALSE(session_->WaitForText("Db:", 200));  // nothing of the result page
-    unlink(Path("exit-code").c_str());
+    unlink(dir_.Path("exit-code").c_str());
   }
-  EXPECT_EQ(ReadWholeFile(Path("foglalt.txt")), "régi");  // a held file is not emptied
+  EXPECT_EQ(dir_.Read("foglalt.txt"), "régi");  // a held file is not emptied
   close(held);
 }
 
 TEST_F(ProgramRun, EmptyResultNameWritesTheResultAmongThePageRows) {
-  WriteFile("adat.txt", kExample);
+  dir_.Write("adat.txt", kExample);
   Start();
   ReadData("adat.txt", "  3.:   4|  5");
   WriteResult("");
@@ -293,11 +292,11 @@ TEST_F(ProgramRun, EmptyResultNameWritesTheResultAmongThePageRows) {
 }
 
 TEST_F(ProgramRun, RedirectedOutputCarriesTheWholeMessage) {
-  WriteFile("adat.txt", "1 11\n1 1\n");
+  dir_.Write("adat.txt", "1 11\n1 1\n");
   Start(80, 25, " > uzenet.txt");
   ReadData("adat.txt", "  1.:   1|  1");
   EXPECT_EQ(ExitCode(), 201);
-  const std::string message = ReadWholeFile(Path("uzenet.txt"));
+  const std::string message = dir_.Read("uzenet.txt");
   EXPECT_EQ(message.rfind("Runtime error 201 at $", 0), 0u) << message;
   EXPECT_TRUE(message.ends_with("\r\n\r\n")) << message;
   EXPECT_NE(message.find("  PORLANKA,  line "), std::string::npos) << message;

@@ -32,6 +32,8 @@ using test_support::TmuxSession;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 using test_support::ScratchDir;
+using test_support::ShownRows;
+using test_support::ShownText;
 
 const std::string kResult = "2\r\n2 1 \r\n7\r\n";
 
@@ -94,11 +96,7 @@ class ProgramUnderShell : public testing::Test {
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
-  std::vector<std::string> Rows() const {
-    auto rows = tmux_->Screen();
-    for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-    return rows;
-  }
+  std::vector<std::string> Rows() const { return ShownRows(tmux_->Screen()); }
   bool ShowsRow(std::size_t row, const std::string& text) const {
     return WaitUntil([&] { return Rows().size() > row && Rows()[row] == text; }, 10000);
   }
@@ -240,7 +238,7 @@ TEST_F(DataPaste, EveryPastedLineIsALineOfTheData) {
   ASSERT_TRUE(ShowsText("Maximális érték:7"));
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
-  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), kResult);
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
 // Ctrl-Z in the terminal's line mode is no suspend but a byte of the line:
@@ -252,7 +250,7 @@ TEST_F(DataPaste, CtrlZInTheDataEndsIt) {
   ASSERT_TRUE(ShowsText("Maximális érték:3"));
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
-  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), "1\r\n1 \r\n3\r\n");
+  EXPECT_EQ(dir_.Read("eredm.txt"), "1\r\n1 \r\n3\r\n");
 }
 
 // The rest of the run pasted with the data: what follows the data's lines
@@ -260,7 +258,7 @@ TEST_F(DataPaste, CtrlZInTheDataEndsIt) {
 TEST_F(DataPaste, KeysPastedBehindTheDataStayKeys) {
   PasteAtTheEmptyDataName("3 5\r2 3\r3 4\r4 5\rxeredm.txt\ry");
   EXPECT_EQ(ExitCode(), 0) << testing::PrintToString(Rows());
-  EXPECT_EQ(ReadWholeFile(Path("eredm.txt")), kResult);
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
   const std::vector<std::string> page = {std::string(31, ' ') + "Porlanka -- kiírás",
                                          "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
                                          "Maximális érték:7"};
@@ -298,9 +296,7 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
       std::string(29, ' ') + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
       "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5", ""};
   for (std::size_t row = 0; row < page.size(); ++row) {
-    std::string shown = screen.RowText(static_cast<int>(row) + 1);
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    EXPECT_EQ(shown, page[row]) << row;
+    EXPECT_EQ(ShownText(screen.RowText(static_cast<int>(row) + 1)), page[row]) << row;
   }
   pty.Type("xeredm.txt\ry");
   const int status = pty.WaitForExit();

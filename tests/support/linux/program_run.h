@@ -5,10 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,23 +21,22 @@ namespace test_support {
 inline const std::string kProgram = PORLANKA_BINARY;
 inline const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
 
+// A screen row as the tests compare it: trailing blanks dropped.
+inline std::string ShownText(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+inline std::vector<std::string> ShownRows(std::vector<std::string> rows) {
+  for (auto& row : rows) row = ShownText(std::move(row));
+  return rows;
+}
+
 class ProgramRun : public testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/porlanka-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override {
-    session_.reset();
-    if (!dir_.empty()) RunCommand({"rm", "-rf", dir_});
-  }
-
-  void WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { session_.reset(); }
 
   // Starts the program in the folder; its exit code lands in a file. The
   // pane's shell then waits, so that tmux writes nothing over the last page.
@@ -49,7 +45,7 @@ class ProgramRun : public testing::Test {
              const std::string& before = "") {
     session_ = std::make_unique<TmuxSession>(
         cols, rows,
-        "cd '" + dir_ + "' && " + before + "'" + kProgram + "'" + redirection +
+        "cd '" + dir_.path() + "' && " + before + "'" + kProgram + "'" + redirection +
             "; echo $? > exit-code; exec sleep 600");
   }
 
@@ -59,16 +55,12 @@ class ProgramRun : public testing::Test {
   bool ShowsText(const std::string& text) const { return session_->WaitForText(text); }
 
   int ExitCode() const {
-    const bool ended = WaitUntil([&] { return !ReadWholeFile(Path("exit-code")).empty(); }, 10000);
-    return ended ? std::stoi(ReadWholeFile(Path("exit-code"))) : -1;
+    const bool ended = WaitUntil([&] { return !dir_.Read("exit-code").empty(); }, 10000);
+    return ended ? std::stoi(dir_.Read("exit-code")) : -1;
   }
 
   // The rows of the screen, trailing blanks dropped.
-  std::vector<std::string> Rows() const {
-    auto rows = session_->Screen();
-    for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-    return rows;
-  }
+  std::vector<std::string> Rows() const { return ShownRows(session_->Screen()); }
 
   // Types a data file name at the first prompt and waits for its echo rows.
   void ReadData(const std::string& name, const std::string& expectedRow) const {
@@ -98,7 +90,7 @@ class ProgramRun : public testing::Test {
     return message;
   }
 
-  std::string dir_;
+  ScratchDir dir_;
   std::unique_ptr<TmuxSession> session_;
 };
 
@@ -116,11 +108,7 @@ class ProgramOnTerminal : public testing::Test {
     VtEmulator screen(80, 25);
     screen.Feed(pty.Output());
     std::vector<std::string> rows;
-    for (int row = 1; row <= 25; ++row) {
-      std::string shown = screen.RowText(row);
-      shown.erase(shown.find_last_not_of(' ') + 1);
-      rows.push_back(shown);
-    }
+    for (int row = 1; row <= 25; ++row) rows.push_back(ShownText(screen.RowText(row)));
     return rows;
   }
   test_support::ScratchDir dir_;
