@@ -40,13 +40,11 @@ inline MemoryConsole::Options ScreenOf(int cols, int rows,
   return options;
 }
 
-// A text file handle opened by hand in `mode` with the console driver.
+// A text file handle bound as any other and handed to the console driver's
+// open hook in `mode`, as an open does (the hook sees whatever mode it gets).
 inline void OpenWithConsoleDriver(rt::TextFile& f, std::int32_t mode) {
-  std::memset(&f, 0, sizeof f);
-  f.handle = platform::kNoHandle;
+  rt::BindName(f, "");
   f.mode = mode;
-  f.bufSize = rt::kTextBufferSize;
-  f.bufPtr = f.buffer;
   rt::ConsoleOpenHook(f);
 }
 
