@@ -3,6 +3,7 @@
 // emulator and what it shows is compared with what the model wants.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,17 +27,11 @@ using test_support::VtEmulator;
 
 constexpr char32_t kUntouched = U'~';
 
-int AnsiForeground(const Cell& cell) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  if (cell.colours == Colours::Default) return -1;
-  return ((cell.attribute & 8) ? 90 : 30) + kAnsi[cell.attribute & 7];
-}
-
-int AnsiBackground(const Cell& cell) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  if (cell.colours == Colours::Default) return -1;
-  return ((cell.attribute & 0x80) ? 100 : 40) + kAnsi[(cell.attribute >> 4) & 7];
-}
+// The colours (SGR codes) that a cell of `wanted` shows in when the renderer
+// draws it alone on a fresh terminal; -1 for the terminal's own colours. The
+// table of literal SGR sequences below pins those down; the screens compared
+// with the model must show the same colours, however they were reached.
+VtEmulator::Cell ColoursDrawnAlone(const Cell& wanted);
 
 // A model, a renderer on a buffer, and an emulator fed with its bytes; the
 // emulator's cells start as '~', which no operation here writes.
@@ -90,9 +85,10 @@ struct Screen {
         const bool blank = wanted.character == ' ' || wanted.character == 0;
         ASSERT_EQ(shown.glyph, blank ? U' ' : platform::CellGlyph(wanted.character))
             << col << "," << row;
-        ASSERT_EQ(shown.background, AnsiBackground(wanted)) << col << "," << row;
+        const VtEmulator::Cell alone = ColoursDrawnAlone(wanted);
+        ASSERT_EQ(shown.background, alone.background) << col << "," << row;
         if (!blank) {
-          ASSERT_EQ(shown.foreground, AnsiForeground(wanted)) << col << "," << row;
+          ASSERT_EQ(shown.foreground, alone.foreground) << col << "," << row;
         }
       }
     }
@@ -107,6 +103,17 @@ struct Screen {
   VtEmulator terminal;
 };
 
+VtEmulator::Cell ColoursDrawnAlone(const Cell& wanted) {
+  if (wanted.colours == Colours::Default) return {};
+  static std::map<std::uint8_t, VtEmulator::Cell> drawn;
+  const auto known = drawn.find(wanted.attribute);
+  if (known != drawn.end()) return known->second;
+  Screen alone({1, 1});
+  alone.Write(1, 1, "A", wanted.attribute);
+  alone.Flush();
+  return drawn[wanted.attribute] = alone.terminal.At(1, 1);
+}
+
 TEST(TerminalRender, ColoursInPcOrderBecomeAnsiCodes) {
   const struct {
     std::uint8_t attribute;
@@ -114,7 +121,8 @@ TEST(TerminalRender, ColoursInPcOrderBecomeAnsiCodes) {
   } cases[] = {
       {0x70, "\x1b[0;30;47m"},  {0x07, "\x1b[0;37;40m"},  {0x1F, "\x1b[0;97;44m"},
       {0x4E, "\x1b[0;93;41m"},  {0x36, "\x1b[0;33;46m"},  {0xF0, "\x1b[0;30;107m"},
-      {0x8C, "\x1b[0;91;100m"}, {0x5D, "\x1b[0;95;45m"},
+      {0x8C, "\x1b[0;91;100m"}, {0x5D, "\x1b[0;95;45m"},  {0x21, "\x1b[0;34;42m"},
+      {0x63, "\x1b[0;36;43m"},  {0x2A, "\x1b[0;92;42m"},
   };
   for (const auto& c : cases) {
     Screen screen({10, 3});
