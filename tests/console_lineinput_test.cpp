@@ -68,6 +68,62 @@ TEST(LineInput, EditingKeys) {
   }
 }
 
+// A name typed after a 13-byte prompt at 80 x 25 that wraps into the next
+// row (66 b, then cdef: c in column 80, def below), edited across the wrap
+// and over control bytes; once with the prompt on row 2, once on the bottom
+// row, where the wrap scrolls the window. The screen must show the line the
+// reader gets, and every key acts where the screen shows the edit position.
+TEST(LineInput, EditsFollowTheEchoOverItsWrapAndTheWindowsScrolls) {
+  const std::string prompt = "Adatfajl-nev:";
+  const std::string b66(66, 'b');
+  const std::string name = b66 + "cdef";
+  struct Case {
+    const char* what;
+    std::string keys;  // before the Enter that ends the line
+    std::string line;  // without the line end
+    std::string echo;  // the prompt's row after the prompt
+    std::string below; // the row below it
+    int rows;          // of the echo: the cursor ends at the left column below them
+  };
+  const Case cases[] = {
+      {"Home goes back to the line's start", name + "{Home}X", "X" + name.substr(1),
+       "X" + b66.substr(1) + "c", "def", 2},
+      {"Left x4 goes back into the row above", name + "{Left}{Left}{Left}{Left}Y", b66 + "Ydef",
+       b66 + "Y", "def", 2},
+      {"Backspace x4 blanks the end of the row above", name + "\b\b\b\b", b66, b66, "", 1},
+      {"and typing goes on in that cell", name + "\b\b\b\bY", b66 + "Y", b66 + "Y", "", 2},
+      {"Esc blanks both rows and goes back to the line's start", name + "\033ad", "ad", "ad", "",
+       1},
+      {"Right goes on into the row below", name + "{Left}{Left}{Left}{Left}{Right}{Right}{Right}{Right}g",
+       name + "g", b66 + "c", "defg", 2},
+      {"End after Home", name + "{Home}{End}g", name + "g", b66 + "c", "defg", 2},
+      {"Enter after Home ends below the whole echo", name + "{Home}", name, b66 + "c", "def", 2},
+      {"a deleted 10 takes the cursor back to where it was typed", "ab\n\bc", "abc", "abc", "", 1},
+      {"Left over a 10 stands where it was typed", "ab\ncd{Left}{Left}{Left}X", "abXcd", "abX",
+       std::string(15, ' ') + "cd", 2},
+      {"a deleted 7 blanks nothing", "ab\a\bc", "abc", "abc", "", 1},
+      {"a deleted tab blanks its cell", "ab\t\bc", "abc", "abc", "", 1},
+  };
+  auto padded = [](std::string row) {
+    row.resize(80, ' ');
+    return row;
+  };
+  for (const bool onBottomRow : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (onBottomRow ? ", prompt on the bottom row" : ""));
+      ConsoleRig rig;
+      rig.Write(std::string(onBottomRow ? 24 : 1, '\n') + "\r" + prompt);
+      TypeScript(rig.console, c.keys);
+      rig.console.Type("\r");
+      EXPECT_EQ(rig.ReadLine(), c.line + "\r\n");
+      const int promptRow = onBottomRow ? 25 - c.rows : 2;
+      EXPECT_EQ(rig.console.RowText(promptRow), padded(prompt + c.echo));
+      EXPECT_EQ(rig.console.RowText(promptRow + 1), padded(c.below));
+      EXPECT_EQ(rig.console.Cursor(), (Point{1, promptRow + c.rows}));
+    }
+  }
+}
+
 TEST(LineInput, KeypadEnterEndsTheLine) {
   ConsoleRig rig;
   TypeScript(rig.console, "ab{KpEnter}");
