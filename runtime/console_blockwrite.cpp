@@ -64,8 +64,6 @@ std::size_t RunLength(const std::uint8_t* bytes, std::size_t count, const platfo
 
 }  // namespace
 
-bool TakesACell(std::uint8_t b) { return !IsCursorControl(b); }
-
 int BlockWrite(const std::uint8_t* bytes, std::size_t count) {
   platform::Console& console = TheConsole();
   const platform::Rect window = TheWindow();

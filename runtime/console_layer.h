@@ -30,10 +30,6 @@ void ResetKeys();
 // how many rows the window scrolled meanwhile.
 int BlockWrite(const std::uint8_t* bytes, std::size_t count);
 
-// Whether the block write shows `b` in a cell (7, 8, 10 and 13 only move
-// the cursor, or do nothing).
-bool TakesACell(std::uint8_t b);
-
 // Reads one edited line into the channel's buffer, followed by 13 10.
 void LineInput(TextFile& f);
 

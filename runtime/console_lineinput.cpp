@@ -33,13 +33,9 @@ class EchoPlaces {
  public:
   explicit EchoPlaces(platform::Point start) { places_[0] = start; }
 
-  // Puts the console's cursor on the place of byte i. A place that has
-  // scrolled out of the window is taken as the window's top row.
+  // Puts the console's cursor on the place of byte i.
   void GoTo(int i) {
-    platform::Point at = places_[i];
-    at.row -= scrolled_;
-    if (at.row < TheWindow().top) at.row = TheWindow().top;
-    TheConsole().SetCursor(at);
+    TheConsole().SetCursor(OnScreen(i));
     TheConsole().Flush();
   }
 
@@ -51,20 +47,29 @@ class EchoPlaces {
     places_[i + 1].row += scrolled_;
   }
 
-  // Blanks the cell of byte i, which `b` was, and leaves the cursor on it.
-  // The echo of 8, 32, 8 from the place after it would stop at the window's
-  // left column and leave the byte showing when it stands at the end of the
-  // row above; a 7 or a 10 showed in no cell, so nothing is blanked.
-  void Blank(int i, std::uint8_t b) {
-    if (TakesACell(b)) {
-      constexpr std::uint8_t kBlank = ' ';
-      GoTo(i);
-      scrolled_ += BlockWrite(&kBlank, 1);
-    }
-    GoTo(i);
+  // Blanks the cell of byte i and leaves the cursor on it. The echo of 8,
+  // 32, 8 from the place after it would stop at the window's left column and
+  // leave the byte showing when it stands at the end of the row above, and
+  // would blank the character before a 7, which showed nowhere. The cell is
+  // written as it is, without the block write's wrap: a 7 in the window's
+  // bottom-right cell must not scroll it.
+  void Blank(int i) {
+    constexpr std::uint8_t kBlank = ' ';
+    const platform::Point at = OnScreen(i);
+    TheConsole().WriteCells(at, &kBlank, 1, TextAttr);
+    TheConsole().SetCursor(at);
+    TheConsole().Flush();
   }
 
  private:
+  // A place that has scrolled out of the window is taken as the window's top row.
+  platform::Point OnScreen(int i) const {
+    platform::Point at = places_[i];
+    at.row -= scrolled_;
+    if (at.row < TheWindow().top) at.row = TheWindow().top;
+    return at;
+  }
+
   platform::Point places_[kMaxTyped + 1] = {};
   int scrolled_ = 0;
 };
@@ -90,7 +95,7 @@ void Delete(LineEdit& e) {
   if (e.p == 0 || e.p != e.n) return;
   --e.p;
   --e.n;
-  e.echo.Blank(e.p, e.line[e.p]);
+  e.echo.Blank(e.p);
 }
 
 void MoveRight(LineEdit& e) {
