@@ -28,7 +28,8 @@ constexpr std::uint8_t kCtrlZ = 26;
 // Where each byte of the line stands on the screen, or would stand: the
 // place of byte i + 1 is where the echo of byte i left the cursor, so the
 // wraps and the places that a tab, a 10 or a 7 took are kept as they were
-// echoed. Rows count from before the window's scrolls since the line began.
+// echoed. A place's row is kept as its screen row plus the rows the window
+// has scrolled since the line began, so it holds when the echo scrolls.
 class EchoPlaces {
  public:
   explicit EchoPlaces(platform::Point start) { places_[0] = start; }
@@ -47,12 +48,11 @@ class EchoPlaces {
     places_[i + 1].row += scrolled_;
   }
 
-  // Blanks the cell of byte i and leaves the cursor on it. The echo of 8,
-  // 32, 8 from the place after it would stop at the window's left column and
-  // leave the byte showing when it stands at the end of the row above, and
-  // would blank the character before a 7, which showed nowhere. The cell is
-  // written as it is, without the block write's wrap: a 7 in the window's
-  // bottom-right cell must not scroll it.
+  // Blanks the cell of byte i and leaves the cursor on it. An echo of 8, 32,
+  // 8 from the place after it would stop at the window's left column, leaving
+  // a byte at the end of the row above on the screen, and would blank the
+  // character before a 7, which showed nowhere. The cell is written without
+  // the block write's wrap, so a 7's place in the bottom-right cell scrolls nothing.
   void Blank(int i) {
     constexpr std::uint8_t kBlank = ' ';
     const platform::Point at = OnScreen(i);

@@ -22,7 +22,8 @@ platform::Point ReportedSize(platform::Point size) {
   platform::Point reported{0, 0};
   if (SetConsoleScreenBufferSize(
           buffer, COORD{static_cast<SHORT>(size.col), static_cast<SHORT>(size.row)})) {
-    reported = platform::windows::WindowsConsole(GetStdHandle(STD_INPUT_HANDLE), buffer).ScreenSize();
+    platform::windows::WindowsConsole console(GetStdHandle(STD_INPUT_HANDLE), buffer);
+    reported = console.ScreenSize();
   }
   CloseHandle(buffer);
   return reported;
