@@ -22,7 +22,11 @@ class LineEditOnTerminal : public test_support::ProgramRun {
   }
   // Waits until row `row` (1-based, trailing blanks dropped) shows `text`.
   bool RowShows(int row, const std::string& text) const {
-    return WaitUntil([&] { return Rows().at(static_cast<std::size_t>(row - 1)) == text; }, 10000);
+    const auto index = static_cast<std::size_t>(row - 1);
+    return WaitUntil([&] {
+      const auto rows = Rows();
+      return rows.size() > index && rows[index] == text;
+    }, 10000);
   }
   std::string Shown() const { return testing::PrintToString(Rows()); }
 };
