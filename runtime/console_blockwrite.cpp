@@ -34,17 +34,20 @@ void MoveByControl(std::uint8_t b, platform::Point& cursor, const platform::Rect
 }
 
 // What follows every byte: wrap past the right column, then scroll while the
-// cursor stands below the window.
-void WrapAndScroll(platform::Console& console, platform::Point& cursor,
-                   const platform::Rect& window) {
+// cursor stands below the window. Returns the rows scrolled.
+int WrapAndScroll(platform::Console& console, platform::Point& cursor,
+                  const platform::Rect& window) {
   if (cursor.col > window.right) {
     cursor.col = window.left;
     ++cursor.row;
   }
+  int scrolled = 0;
   while (cursor.row > window.bottom) {
     console.ScrollUp(window, TextAttr);
     --cursor.row;
+    ++scrolled;
   }
+  return scrolled;
 }
 
 // How many of the ordinary bytes ahead can go out as one run: they must stay
@@ -61,10 +64,11 @@ std::size_t RunLength(const std::uint8_t* bytes, std::size_t count, const platfo
 
 }  // namespace
 
-void BlockWrite(const std::uint8_t* bytes, std::size_t count) {
+int BlockWrite(const std::uint8_t* bytes, std::size_t count) {
   platform::Console& console = TheConsole();
   const platform::Rect window = TheWindow();
   platform::Point cursor = console.Cursor();
+  int scrolled = 0;
   std::size_t i = 0;
   while (i < count) {
     if (IsCursorControl(bytes[i])) {
@@ -76,10 +80,11 @@ void BlockWrite(const std::uint8_t* bytes, std::size_t count) {
       cursor.col += static_cast<int>(run);
       i += run;
     }
-    WrapAndScroll(console, cursor, window);
+    scrolled += WrapAndScroll(console, cursor, window);
   }
   console.SetCursor(cursor);
   console.Flush();
+  return scrolled;
 }
 
 }  // namespace rt::console_layer

@@ -26,8 +26,9 @@ const platform::Rect& TheWindow();
 void ResetKeys();
 
 // Puts `count` bytes on the screen from the console's cursor, with the
-// window's wrapping and scrolling, and leaves the cursor after them.
-void BlockWrite(const std::uint8_t* bytes, std::size_t count);
+// window's wrapping and scrolling, and leaves the cursor after them. Returns
+// how many rows the window scrolled meanwhile.
+int BlockWrite(const std::uint8_t* bytes, std::size_t count);
 
 // Reads one edited line into the channel's buffer, followed by 13 10.
 void LineInput(TextFile& f);

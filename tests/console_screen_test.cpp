@@ -31,6 +31,7 @@ TEST(ConsoleColours, EachCallKeepsTheOtherBits) {
       {0x70, rt::TextColor, 0x1F, 0x7F},       // the argument's bits 4-6 are dropped
       {0x8F, rt::TextBackground, 0xFF, 0xFF},  // only three background bits
       {0x81, rt::TextBackground, 0x0A, 0xA1},  // 10 gives background 2; bit 7 stays
+      {0xD9, rt::TextBackground, 0x02, 0xA9},  // the old background goes, the rest stays
   };
   ConsoleRig rig;
   for (const Case& c : cases) {

@@ -64,6 +64,19 @@ TEST(Teletype, TextMovesTheCursorAsOnATerminal) {
   }
 }
 
+// A tab stop every 8 columns: from a stop's own column to the next one.
+TEST(Teletype, TabGoesToTheNextStopFromAnyColumn) {
+  struct Case {
+    const char* text;
+    int col;  // of the character after the tab
+  };
+  for (const Case c : {Case{"\tx", 9}, Case{"1234567\tx", 9}, Case{"12345678\tx", 17},
+                       Case{"123456789012345\tx", 17}, Case{"1234567890123456\tx", 25}}) {
+    const Screen screen = Walk(c.text, kTerminal, 30, 1);
+    EXPECT_EQ(screen.rows[0].find('x'), static_cast<std::size_t>(c.col - 1)) << c.text;
+  }
+}
+
 TEST(Teletype, ThePcConsoleWrapsAtOnceAndLineFeedKeepsTheColumn) {
   EXPECT_EQ(Walk("abcde", kPcConsole).cursor, (Point{1, 2}));
   EXPECT_EQ(Walk("ab\ncd", kPcConsole).rows, (std::vector<std::string>{"ab...", "..cd.", "....."}));

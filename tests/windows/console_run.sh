@@ -3,7 +3,8 @@
 # the key wait and the result file's bytes; the Alt-number entry (typed
 # ahead by the alt_number helper, since tmux sends Alt anew with each key);
 # an error stop shown on the console, and its caller lines limited there;
-# the key table as the console's own input records (the key_table helper).
+# the key table as the console's own input records (the key_table helper);
+# the screen size on buffers whose width and height differ (screen_size).
 # Usage: console_run.sh WINE_RUN PREFIX PORLANKA_EXE TEST_PROGRAMS_DIR
 set -euo pipefail
 wine_run=$1 prefix=$2 program=$3 helpers=$4
@@ -128,3 +129,10 @@ start "$wine_run" "$prefix" "$helpers/key_table.exe" keys.txt
 wait_for "exit="
 screen | grep -qF "exit=0" || fail "the key table"
 echo "ok: the key table, $(grep -c '^ok ' "$work/keys.txt") cases"
+
+# 6. The screen size of buffers wider than high and higher than wide.
+report=$work/sizes.txt
+start "$wine_run" "$prefix" "$helpers/screen_size.exe" sizes.txt
+wait_for "exit="
+screen | grep -qF "exit=0" || fail "the screen sizes"
+echo "ok: the screen size, $(grep -c '^ok ' "$work/sizes.txt") buffers"
