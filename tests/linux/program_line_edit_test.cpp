@@ -39,7 +39,7 @@ TEST_F(LineEditOnTerminal, KeysActWhereTheWrappedNameShows) {
   const std::string prompt = "Adatfájl-név:";
   const std::string b66(66, 'b');
   const std::string name = b66 + "cdef";
-  WriteFile("X" + std::string(69, 'b'), test_support::kExample);
+  dir_.Write("X" + std::string(69, 'b'), test_support::kExample);
   Start();
   ASSERT_TRUE(ShowsText(prompt));
 
