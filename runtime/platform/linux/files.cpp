@@ -58,6 +58,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp852.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/errno_numbers.h"
 
@@ -116,27 +117,15 @@ Handle CloseAndFail(int fd, std::uint32_t number) {
 }
 
 int OpenRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryInterrupted([&] { return open(path, flags, 0666); });
 }
 
 bool LockExclusive(int fd) {
-  int result;
-  do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0;
 }
 
 bool EmptyFile(int fd) {
-  int result;
-  do {
-    result = ftruncate(fd, 0);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
 
 // The console behind a standard handle, or nullptr.
@@ -176,11 +165,8 @@ bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
 }  // namespace
 
 void StartFiles() {
-  struct sigaction ignored {};
-  ignored.sa_handler = SIG_IGN;
-  sigemptyset(&ignored.sa_mask);
-  sigaction(SIGPIPE, &ignored, nullptr);
-  sigaction(SIGXFSZ, &ignored, nullptr);
+  SetSignalAction(SIGPIPE, SIG_IGN);
+  SetSignalAction(SIGXFSZ, SIG_IGN);
 }
 
 Handle CreateFile(const char* name, Access access) {

@@ -12,12 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/teletype.h"
 
@@ -28,36 +27,30 @@ void TerminalConsole::EnterDataLineMode() {
   AwaitProbeReplies();
   renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
   out_.Flush();
-  if (keyboardProtocol_) PopKeyboardFlags();
-  EnterLineMode();
+  TakeLineMode();
   lineMode_ = true;
 }
 
 // Key mode again: what the terminal took in its line mode and nobody read
 // is typed ahead (its line ends, Enter made LF by the terminal, are Enter
-// again). Then the terminal tells where its cursor stands, now that its
-// reply cannot be echoed; but where it echoed keys typed ahead of the next
-// page, which the console does not follow, the page is drawn again instead
-// and the cursor stays where the program left it.
+// again), and so is a line begun and not ended. Then the terminal tells
+// where its cursor stands, now that its reply cannot be echoed; but where
+// it echoed keys typed ahead of the next page, which the console does not
+// follow, the page is drawn again instead and the cursor stays where the
+// program left it.
 void TerminalConsole::LeaveDataLineMode() {
   if (!lineMode_) return;
   lineMode_ = false;
-  const std::size_t followed = linesAheadSize_;
+  const std::size_t followed = linesAhead_.Size();
   TakeQueuedLines();
-  bool echoedAhead = linesAheadSize_ > followed;
-  const bool enterWasLineFeed = SavedTerminalModes().c_iflag & ICRNL;
-  const std::size_t room = kInputCapacity - pendingSize_;
-  const std::size_t taken = std::min(linesAheadSize_, room);
-  for (std::size_t i = 0; i < taken; ++i) {
-    const std::uint8_t byte = linesAhead_[i];
-    pending_[pendingSize_++] = byte == '\n' && enterWasLineFeed ? '\r' : byte;
+  bool echoedAhead = linesAhead_.Size() > followed;
+  if (!linesAhead_.Empty()) lastArrivalMs_ = NowMs();
+  for (std::size_t i = 0; i < linesAhead_.Size(); ++i) {
+    pending_.Push(TypedUnderFoundModes(linesAhead_.Data()[i]));
   }
-  linesAheadSize_ = 0;
-  if (taken > 0) lastArrivalMs_ = NowMs();
-  EnterKeyMode();
-  if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
-  int partLine = 0;  // typed in line mode, no line end yet: readable as keys now
-  if (ioctl(input_, FIONREAD, &partLine) == 0 && partLine > 0) echoedAhead = true;
+  linesAhead_.Clear();
+  if (TakeKeyMode() > 0) echoedAhead = true;
+  TakeHeldKeys();
   if (echoedAhead) {
     DrawEverythingAgain();
   } else {
@@ -73,45 +66,39 @@ void TerminalConsole::LeaveDataLineMode() {
 // echoed all of them already. False when the terminal fails.
 bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
-    NoticeResize();
-    if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
-    if (WaitForTerminal(-1)) break;
+    if (!linesAhead_.Empty()) return true;  // typed before a stop, held over it
+    if (!Pump(-1)) continue;
+    const long count = ReadLink(linesAhead_.End(), linesAhead_.Room());
+    if (count < 0 && errno == EAGAIN) continue;  // taken by a stop meanwhile
+    if (count < 0) return false;
+    const std::size_t from = linesAhead_.Size();
+    linesAhead_.Grew(static_cast<std::size_t>(count));
+    if (count > 0) TakeQueuedLines();
+    FollowEcho(linesAhead_.Data() + from, linesAhead_.Size() - from);
+    return true;
   }
-  ssize_t count;
-  do {
-    count = read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) return false;
-  const std::size_t from = linesAheadSize_;
-  linesAheadSize_ += static_cast<std::size_t>(count);
-  if (count > 0) TakeQueuedLines();
-  FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
-  return true;
 }
 
 // Takes the whole lines that the terminal holds in its line mode (it counts
 // only those as waiting), one read each, as far as there is room.
 void TerminalConsole::TakeQueuedLines() {
   int waiting = 0;
-  while (linesAheadSize_ < kInputCapacity && ioctl(input_, FIONREAD, &waiting) == 0 &&
-         waiting > 0) {
-    const ssize_t count =
-        read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
+  while (!linesAhead_.Full() && ioctl(LinkInput(), FIONREAD, &waiting) == 0 && waiting > 0) {
+    const long count = ReadLink(linesAhead_.End(), linesAhead_.Room());
     if (count == 0) dataEndAhead_ = true;
     if (count <= 0) break;
-    linesAheadSize_ += static_cast<std::size_t>(count);
+    linesAhead_.Grew(static_cast<std::size_t>(count));
   }
 }
 
 // The first line waiting (or as much of it as fits), as CP852.
 std::size_t TerminalConsole::HandOutLine(std::uint8_t* bytes, std::size_t size) {
-  const std::size_t most = std::min({size, linesAheadSize_, LineDecoder::kMaxRead});
+  const std::size_t most = std::min({size, linesAhead_.Size(), LineDecoder::kMaxRead});
   std::size_t length = 0;
-  while (length < most && linesAhead_[length++] != '\n') {
+  while (length < most && linesAhead_.Data()[length++] != '\n') {
   }
-  const std::size_t produced = lineDecoder_.Decode(linesAhead_, length, bytes);
-  linesAheadSize_ -= length;
-  std::memmove(linesAhead_, linesAhead_ + length, linesAheadSize_);
+  const std::size_t produced = lineDecoder_.Decode(linesAhead_.Data(), length, bytes);
+  linesAhead_.Drop(length);
   return produced;
 }
 
@@ -169,7 +156,7 @@ Point TerminalConsole::ReportedCursor(Point guess) {
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
   decoder_.ExpectCursorReport();
   cursorAwaited_ = true;
-  AwaitReply(cursorAwaited_, NowMs() + kCursorReportWaitMs);
+  AwaitReply(Awaited::CursorReport, NowMs() + kCursorReportWaitMs);
   if (cursorAwaited_) {
     cursorAwaited_ = false;
     return guess;

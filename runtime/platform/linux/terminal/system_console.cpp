@@ -16,7 +16,7 @@
 #include "runtime/platform/linux/terminal/line_mode_console.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/terminal_console.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace platform {
 

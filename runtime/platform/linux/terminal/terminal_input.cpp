@@ -1,6 +1,7 @@
-// The terminal console's keys: the terminal's bytes waited for and read,
-// decoded into key events and the replies to our queries, the interrupt key
-// under the kitty protocol, and pauses that read on meanwhile.
+// The terminal console's pump and keys: the one poll (the terminal and the
+// link's self-pipe: resizes and continues), the terminal's bytes read and
+// decoded into key events and the replies to our queries, the interrupt
+// key under the kitty protocol, and pauses that read on meanwhile.
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
@@ -11,10 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/scan_codes.h"
 
 namespace platform::terminal {
@@ -39,10 +39,9 @@ InputEvent EnterPress() {
 }  // namespace
 
 bool TerminalConsole::TakeEvent(InputEvent& event) {
-  NoticeResize();
   LeaveDataLineMode();
   if (events_.Empty()) {
-    if (!inputEnded_) WaitForBytes(0);
+    Pump(0);
     DecodeBytes();
   }
   if (events_.Pop(event)) return true;
@@ -54,17 +53,15 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 }
 
 void TerminalConsole::WaitForInput() {
-  NoticeResize();
   LeaveDataLineMode();
   if (!events_.Empty() || inputEnded_) return;
   out_.Flush();
-  int timeout = -1;
-  if (pendingSize_ > 0) {
+  std::int64_t timeoutNs = -1;
+  if (!pending_.Empty()) {
     // The start of a sequence: wait for its rest only so long.
-    timeout = static_cast<int>(std::max<std::int64_t>(
-        0, kEscapeWaitMs - (NowMs() - lastArrivalMs_)));
+    timeoutNs = std::max<std::int64_t>(0, kEscapeWaitMs - (NowMs() - lastArrivalMs_)) * kNsPerMs;
   }
-  WaitForBytes(timeout);
+  Pump(timeoutNs);
 }
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
@@ -76,60 +73,64 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   LeaveDataLineMode();
   const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
   for (;;) {
-    NoticeResize();
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
-    if (remaining > kLastStretchNs && !inputEnded_ && pendingSize_ < kInputCapacity) {
-      if (WaitForBytesNs(remaining - kLastStretchNs)) DecodeBytes();
+    if (remaining > kLastStretchNs && !pending_.Full()) {
+      if (Pump(remaining - kLastStretchNs)) DecodeBytes();
     } else {
       SleepUntil(deadline);
     }
   }
 }
 
-bool TerminalConsole::WaitForBytes(int timeoutMs) {
-  return WaitForBytesNs(timeoutMs < 0 ? -1 : timeoutMs * kNsPerMs);
-}
-
-// Waits in ppoll() for the terminal, a size change or a continue after a
-// stop (no longer than `timeoutNs`, or for ever when it is negative);
-// whether the terminal has bytes to read.
-bool TerminalConsole::WaitForTerminal(std::int64_t timeoutNs) const {
-  pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
+// The one wait of the console: for the terminal and the link's self-pipe,
+// no longer than `timeoutNs` (for ever when negative). A resize or a
+// continue that came is handled here. In key mode the terminal's bytes are
+// read into the queue; whether some came. In line mode the line reader
+// reads: whether the terminal has a line.
+bool TerminalConsole::Pump(std::int64_t timeoutNs) {
+  // Once the keys have ended the terminal only hangs up again; the line
+  // reader still reads there, to find the end of the data.
+  const bool watchInput = lineMode_ || !inputEnded_;
+  pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
-  const int ready = ppoll(watched, 3, timeoutNs < 0 ? nullptr : &timeout, nullptr);
-  return ready > 0 && watched[0].revents != 0;
+  const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
+  if (ready <= 0) return false;
+  if (watched[1].revents != 0) {
+    const Wakes wakes = TakeWakes();
+    if (wakes.continued) Continued();
+    if (wakes.resized) Resized();
+  }
+  if (watched[0].revents == 0) return false;
+  return lineMode_ || ReadBytes();
 }
 
-// Waits as WaitForTerminal does and reads what came.
-bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
-  if (!WaitForTerminal(timeoutNs)) return false;
-  ReadBytes();
-  return true;
+bool TerminalConsole::Awaiting(Awaited awaited) const {
+  return awaited == Awaited::Probe ? QueryOutstanding() : cursorAwaited_;
 }
 
-// Reads and decodes while `awaited` stays set (the decoder clears it when
-// the reply comes) and the deadline has not passed; a resize or a continue
-// meanwhile is drawn.
-void TerminalConsole::AwaitReply(const bool& awaited, std::int64_t deadlineMs) {
-  while (awaited && !inputEnded_) {
-    NoticeResize();
+// Reads and decodes while the reply is awaited (the decoder's reply ends
+// the wait) and the deadline has not passed.
+void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
+  while (Awaiting(awaited) && !inputEnded_) {
     const std::int64_t remaining = deadlineMs - NowMs();
     if (remaining <= 0) return;
-    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+    if (Pump(remaining * kNsPerMs)) DecodeBytes();
   }
 }
 
-void TerminalConsole::ReadBytes() {
+bool TerminalConsole::ReadBytes() {
   // A sequence start whose wait ran out before these bytes came is decided
   // as it stands first (an Esc, not Alt with the next key).
-  if (pendingSize_ > 0 && NowMs() - lastArrivalMs_ >= kEscapeWaitMs) DecodeBytes();
-  if (pendingSize_ == kInputCapacity) return;
-  const ssize_t got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
+  if (!pending_.Empty() && NowMs() - lastArrivalMs_ >= kEscapeWaitMs) DecodeBytes();
+  if (pending_.Full()) return false;
+  const long got = ReadLink(pending_.End(), pending_.Room());
   if (got > 0) {
-    pendingSize_ += static_cast<std::size_t>(got);
+    pending_.Grew(static_cast<std::size_t>(got));
     lastArrivalMs_ = NowMs();
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    return true;
+  }
+  if (got == 0 || errno != EAGAIN) {
     // The terminal hung up. The kernel's SIGHUP may still be on its way (it
     // cuts the terminal's files off first and signals after); the run ends by
     // it now, whichever comes first. Where SIGHUP is ignored or blocked,
@@ -137,19 +138,28 @@ void TerminalConsole::ReadBytes() {
     inputEnded_ = true;
     raise(SIGHUP);
   }
+  return false;
 }
 
 void TerminalConsole::DecodeBytes() {
   const bool complete = inputEnded_ || NowMs() - lastArrivalMs_ >= kEscapeWaitMs;
   std::size_t offset = 0;
-  while (offset < pendingSize_ && !events_.Full()) {
-    const DecodedInput input = decoder_.Decode(pending_ + offset, pendingSize_ - offset, complete);
+  while (offset < pending_.Size() && !events_.Full()) {
+    const DecodedInput input =
+        decoder_.Decode(pending_.Data() + offset, pending_.Size() - offset, complete);
     if (input.kind == DecodedInput::Kind::NeedMore) break;
     Take(input);
     offset += std::max<std::size_t>(input.length, 1);
   }
-  pendingSize_ -= offset;
-  std::memmove(pending_, pending_ + offset, pendingSize_);
+  pending_.Drop(offset);
+}
+
+// What the link held for the keys (typed before the start, or before a
+// stop) joins the queue.
+void TerminalConsole::TakeHeldKeys() {
+  const std::size_t held = TakeHeldInput(pending_.End(), pending_.Room());
+  pending_.Grew(held);
+  if (held > 0) lastArrivalMs_ = NowMs();
 }
 
 void TerminalConsole::Take(const DecodedInput& input) {
@@ -163,16 +173,12 @@ void TerminalConsole::Take(const DecodedInput& input) {
       }
       break;
     case Kind::KeyboardFlags:
-      if (probing_ && !keyboardProtocol_) {
-        PushKeyboardFlags(kKeyboardFlags);
-        keyboardProtocol_ = true;
-      }
+      if (QueryOutstanding()) NoteKittyCapable();
       break;
     case Kind::SecondaryAttributes:
-      if (probing_ && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
+      if (QueryOutstanding() && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
       break;
     case Kind::PrimaryAttributes:
-      probing_ = false;
       NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
@@ -187,11 +193,12 @@ void TerminalConsole::Take(const DecodedInput& input) {
 
 // With the kitty protocol the interrupt key comes as a key sequence, which
 // the kernel does not see: the console raises its signal as the kernel
-// would. (Quit and suspend are plain keys in either mode.)
+// would, by the same rule, ISIG and the interrupt character as found.
+// (Quit and suspend are plain keys in either mode.)
 bool TerminalConsole::IsInterrupt(const InputEvent& event) const {
-  const termios& saved = SavedTerminalModes();
-  return keyboardProtocol_ && event.keyDown && event.character != 0 &&
-         (saved.c_lflag & ISIG) && event.character == saved.c_cc[VINTR];
+  const termios& found = FoundModes();
+  return KittyFlagsOn() && event.keyDown && event.character != 0 && (found.c_lflag & ISIG) &&
+         event.character == found.c_cc[VINTR];
 }
 
 }  // namespace platform::terminal

@@ -1,0 +1,47 @@
+#include "runtime/platform/linux/signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+
+}  // namespace
+
+bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask) {
+  struct sigaction now {};
+  if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return false;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  if (mask != nullptr) {
+    action.sa_mask = *mask;
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  return sigaction(signal, &action, nullptr) == 0;
+}
+
+void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = flags | SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void SetSignalAction(int signal, SignalHandler action) {
+  struct sigaction set {};
+  set.sa_handler = action;
+  sigemptyset(&set.sa_mask);
+  sigaction(signal, &set, nullptr);
+}
+
+sigset_t AllButFaults() {
+  sigset_t all;
+  sigfillset(&all);
+  for (int fault : kFaultSignals) sigdelset(&all, fault);
+  return all;
+}
+
+}  // namespace platform
