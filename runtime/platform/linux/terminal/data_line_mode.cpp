@@ -44,9 +44,8 @@ void TerminalConsole::LeaveDataLineMode() {
   const std::size_t followed = linesAhead_.Size();
   TakeQueuedLines();
   bool echoedAhead = linesAhead_.Size() > followed;
-  if (!linesAhead_.Empty()) lastArrivalMs_ = NowMs();
   for (std::size_t i = 0; i < linesAhead_.Size(); ++i) {
-    pending_.Push(TypedUnderFoundModes(linesAhead_.Data()[i]));
+    keys_.Add(TypedUnderFoundModes(linesAhead_.Data()[i]));
   }
   linesAhead_.Clear();
   if (TakeKeyMode() > 0) echoedAhead = true;
@@ -154,7 +153,7 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
 Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
-  decoder_.ExpectCursorReport();
+  keys_.Decoder().ExpectCursorReport();
   cursorAwaited_ = true;
   AwaitReply(Awaited::CursorReport, NowMs() + kCursorReportWaitMs);
   if (cursorAwaited_) {

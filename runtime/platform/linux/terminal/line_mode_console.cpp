@@ -12,6 +12,7 @@
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/scan_codes.h"
+#include "runtime/platform/key_events.h"
 #include "runtime/platform/teletype.h"
 #include "runtime/platform/us_layout.h"
 
@@ -20,17 +21,6 @@ namespace platform::terminal {
 namespace {
 
 constexpr std::uint8_t kOwnAttribute = 0x07;
-
-InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t state = 0) {
-  InputEvent key;
-  key.keyDown = true;
-  key.scanCode = scanCode;
-  key.character = character;
-  key.controlKeyState = state;
-  return key;
-}
-
-InputEvent EnterPress() { return KeyPress(scan::kEnter, 13); }
 
 bool IsBlank(const Cell& cell) {
   return !cell.Known() || cell.character == ' ' || cell.character == 0;
@@ -165,14 +155,14 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   if (character == '\r' || character == '\n') {
     event = EnterPress();
   } else if (character == 0x08 || character == 0x7F) {
-    event = KeyPress(scan::kBackspace, 8);
+    event = MakeKeyEvent(scan::kBackspace, 8);
   } else if (character == 0x1B) {
-    event = KeyPress(scan::kEsc, 27);
+    event = MakeKeyEvent(scan::kEsc, 27);
   } else {
     std::uint8_t byte;
     if (!UnicodeToCp852(character, byte)) return false;
     const UsKey key = UsKeyOf(byte);
-    event = KeyPress(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
+    event = MakeKeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
   }
   return true;
 }

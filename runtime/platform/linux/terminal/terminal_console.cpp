@@ -65,7 +65,7 @@ void TerminalConsole::Resized() {
   Draw();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
-  events_.Push(resized);
+  keys_.PushEvent(resized);
 }
 
 // After a stop (or a SIGCONT alone, or SIGSTOP, which no handler sees) the

@@ -9,8 +9,7 @@
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
 #include "runtime/platform/linux/terminal/byte_queue.h"
-#include "runtime/platform/linux/terminal/event_queue.h"
-#include "runtime/platform/linux/terminal/key_decoder.h"
+#include "runtime/platform/linux/terminal/key_reader.h"
 #include "runtime/platform/linux/terminal/line_decoder.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 #include "runtime/platform/linux/terminal/renderer.h"
@@ -27,8 +26,6 @@ struct TerminalHandles {
 
 class TerminalConsole final : public Console, public ConsoleStream {
  public:
-  // How long the rest of a sequence may take before a lone ESC is the Esc key.
-  static constexpr int kEscapeWaitMs = 30;
   // How long a cursor position report may take after line mode.
   static constexpr int kCursorReportWaitMs = 200;
 
@@ -79,7 +76,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool ReadBytes();
   void DecodeBytes();
   void TakeHeldKeys();
-  void Take(const DecodedInput& input);
+  bool Take(const DecodedInput& input);
   bool IsInterrupt(const InputEvent& event) const;
 
   // terminal_stream.cpp: standard output.
@@ -102,12 +99,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   ScreenModel model_;
   OutputBuffer out_;
   Renderer renderer_;
-  KeyDecoder decoder_;
-  EventQueue events_;
-
-  ByteQueue<kInputCapacity> pending_;
-  std::int64_t lastArrivalMs_ = 0;
-  bool inputEnded_ = false;
+  KeyReader keys_;
 
   bool cursorAwaited_ = false;  // our cursor query is out and its report not yet in
   Point cursorReport_{1, 1};

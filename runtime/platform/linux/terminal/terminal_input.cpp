@@ -27,41 +27,24 @@ constexpr std::uint32_t kGnuScreen = 83;
 // The end of a pause that is slept without reading the terminal.
 constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
-// What a key read yields once the terminal has gone: Enter, so every wait ends.
-InputEvent EnterPress() {
-  InputEvent enter;
-  enter.keyDown = true;
-  enter.scanCode = scan::kEnter;
-  enter.character = 13;
-  return enter;
-}
-
 }  // namespace
 
 bool TerminalConsole::TakeEvent(InputEvent& event) {
   LeaveDataLineMode();
-  if (events_.Empty()) {
+  if (!keys_.HasEvents()) {
     Pump(0);
     DecodeBytes();
   }
-  if (events_.Pop(event)) return true;
-  if (inputEnded_) {
-    event = EnterPress();
-    return true;
-  }
-  return false;
+  return keys_.TakeEvent(event);
 }
 
 void TerminalConsole::WaitForInput() {
   LeaveDataLineMode();
-  if (!events_.Empty() || inputEnded_) return;
+  if (keys_.HasEvents() || keys_.Ended()) return;
   out_.Flush();
-  std::int64_t timeoutNs = -1;
-  if (!pending_.Empty()) {
-    // The start of a sequence: wait for its rest only so long.
-    timeoutNs = std::max<std::int64_t>(0, kEscapeWaitMs - (NowMs() - lastArrivalMs_)) * kNsPerMs;
-  }
-  Pump(timeoutNs);
+  // The start of a sequence waits for its rest only so long.
+  const std::int64_t limitMs = keys_.WaitLimitMs();
+  Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
 }
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
@@ -75,7 +58,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   for (;;) {
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
-    if (remaining > kLastStretchNs && !pending_.Full()) {
+    if (remaining > kLastStretchNs && !keys_.Full()) {
       if (Pump(remaining - kLastStretchNs)) DecodeBytes();
     } else {
       SleepUntil(deadline);
@@ -91,7 +74,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
-  const bool watchInput = lineMode_ || !inputEnded_;
+  const bool watchInput = lineMode_ || !keys_.Ended();
   pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
@@ -112,7 +95,7 @@ bool TerminalConsole::Awaiting(Awaited awaited) const {
 // Reads and decodes while the reply is awaited (the decoder's reply ends
 // the wait) and the deadline has not passed.
 void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
-  while (Awaiting(awaited) && !inputEnded_) {
+  while (Awaiting(awaited) && !keys_.Ended()) {
     const std::int64_t remaining = deadlineMs - NowMs();
     if (remaining <= 0) return;
     if (Pump(remaining * kNsPerMs)) DecodeBytes();
@@ -122,12 +105,11 @@ void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
 bool TerminalConsole::ReadBytes() {
   // A sequence start whose wait ran out before these bytes came is decided
   // as it stands first (an Esc, not Alt with the next key).
-  if (!pending_.Empty() && NowMs() - lastArrivalMs_ >= kEscapeWaitMs) DecodeBytes();
-  if (pending_.Full()) return false;
-  const long got = ReadLink(pending_.End(), pending_.Room());
+  if (keys_.WaitedOut()) DecodeBytes();
+  if (keys_.Full()) return false;
+  const long got = ReadLink(keys_.Space(), keys_.Room());
   if (got > 0) {
-    pending_.Grew(static_cast<std::size_t>(got));
-    lastArrivalMs_ = NowMs();
+    keys_.Arrived(static_cast<std::size_t>(got));
     return true;
   }
   if (got == 0 || errno != EAGAIN) {
@@ -135,42 +117,27 @@ bool TerminalConsole::ReadBytes() {
     // cuts the terminal's files off first and signals after); the run ends by
     // it now, whichever comes first. Where SIGHUP is ignored or blocked,
     // every key read is Enter from here on, so the run ends by itself.
-    inputEnded_ = true;
+    keys_.End();
     raise(SIGHUP);
   }
   return false;
 }
 
 void TerminalConsole::DecodeBytes() {
-  const bool complete = inputEnded_ || NowMs() - lastArrivalMs_ >= kEscapeWaitMs;
-  std::size_t offset = 0;
-  while (offset < pending_.Size() && !events_.Full()) {
-    const DecodedInput input =
-        decoder_.Decode(pending_.Data() + offset, pending_.Size() - offset, complete);
-    if (input.kind == DecodedInput::Kind::NeedMore) break;
-    Take(input);
-    offset += std::max<std::size_t>(input.length, 1);
-  }
-  pending_.Drop(offset);
+  keys_.Decode([this](const DecodedInput& input) { return Take(input); });
 }
 
 // What the link held for the keys (typed before the start, or before a
 // stop) joins the queue.
-void TerminalConsole::TakeHeldKeys() {
-  const std::size_t held = TakeHeldInput(pending_.End(), pending_.Room());
-  pending_.Grew(held);
-  if (held > 0) lastArrivalMs_ = NowMs();
-}
+void TerminalConsole::TakeHeldKeys() { keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room())); }
 
-void TerminalConsole::Take(const DecodedInput& input) {
+// A decoded key or reply; whether it is a key for the queue.
+bool TerminalConsole::Take(const DecodedInput& input) {
   using Kind = DecodedInput::Kind;
   switch (input.kind) {
     case Kind::Key:
-      if (IsInterrupt(input.event)) {
-        kill(0, SIGINT);
-      } else {
-        events_.Push(input.event);
-      }
+      if (!IsInterrupt(input.event)) return true;
+      kill(0, SIGINT);
       break;
     case Kind::KeyboardFlags:
       if (QueryOutstanding()) NoteKittyCapable();
@@ -189,6 +156,7 @@ void TerminalConsole::Take(const DecodedInput& input) {
     case Kind::Nothing:
       break;
   }
+  return false;
 }
 
 // With the kitty protocol the interrupt key comes as a key sequence, which
