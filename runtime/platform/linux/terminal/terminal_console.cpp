@@ -77,9 +77,9 @@ void TerminalConsole::Resized() {
 void TerminalConsole::Continued() {
   model_.Resize(QueryWindowSize(output_));
   if (lineMode_) {
-    const std::size_t from = linesAhead_.Size();
-    linesAhead_.Grew(TakeHeldInput(linesAhead_.End(), linesAhead_.Room()));
-    FollowEcho(linesAhead_.Data() + from, linesAhead_.Size() - from);
+    const std::size_t from = lines_.Size();
+    lines_.TakeHeld();
+    FollowEcho(lines_.Data() + from, lines_.Size() - from);
     TakeLineMode();
   } else {
     TakeKeyMode();

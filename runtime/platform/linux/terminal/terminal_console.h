@@ -8,9 +8,8 @@
 
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
-#include "runtime/platform/linux/terminal/byte_queue.h"
 #include "runtime/platform/linux/terminal/key_reader.h"
-#include "runtime/platform/linux/terminal/line_decoder.h"
+#include "runtime/platform/linux/terminal/data_line_reader.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 #include "runtime/platform/linux/terminal/renderer.h"
 #include "runtime/platform/linux/terminal/screen_model.h"
@@ -58,7 +57,6 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool IsConsole(StdHandleKind which) const override;
 
  private:
-  static constexpr std::size_t kInputCapacity = 4096;
   enum class Awaited { Probe, CursorReport };
 
   // terminal_console.cpp: the probe and the screen.
@@ -86,8 +84,6 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void EnterDataLineMode();
   void LeaveDataLineMode();
   bool ReadQueuedLines();
-  void TakeQueuedLines();
-  std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
   Point ReportedCursor(Point guess);
 
@@ -106,13 +102,10 @@ class TerminalConsole final : public Console, public ConsoleStream {
 
   // Standard input read as data is typed in the terminal's own line mode,
   // which stays on until the console reads keys again, so that lines queued
-  // behind the one read stay lines. What the terminal has handed over
-  // (and echoed) but the reader has not taken yet waits here, line by line;
-  // it becomes keys when key mode comes back.
+  // behind the one read stay lines; what the reader holds becomes keys when
+  // key mode comes back.
   bool lineMode_ = false;
-  ByteQueue<kInputCapacity> linesAhead_;
-  bool dataEndAhead_ = false;  // an end of data (Ctrl-D) queued behind those lines
-  LineDecoder lineDecoder_;
+  DataLineReader lines_;
 };
 
 }  // namespace platform::terminal
