@@ -143,23 +143,13 @@ void WaitUntilReady(Handle handle, short events) {
 }
 
 // Writes until every byte is out or the platform fails.
-bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
-              std::uint32_t* written) {
-  while (*written < size) {
-    const ssize_t count = write(handle, bytes + *written, size - *written);
-    if (count > 0) {
-      *written += static_cast<std::uint32_t>(count);
-    } else if (count == 0) {
-      lastError = kWriteFault;
-      return false;
-    } else if (errno == EAGAIN) {
-      WaitUntilReady(handle, POLLOUT);
-    } else if (errno != EINTR) {
-      lastError = NumberForErrno(errno);
-      return false;
-    }
-  }
-  return true;
+bool WriteEverything(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
+                     std::uint32_t* written) {
+  std::size_t done = 0;
+  const bool ok = WriteAll(handle, bytes, size, &done);
+  *written = static_cast<std::uint32_t>(done);
+  if (!ok) lastError = errno == 0 ? kWriteFault : NumberForErrno(errno);
+  return ok;
 }
 
 }  // namespace
@@ -226,7 +216,7 @@ bool WriteFile(Handle handle, const void* buffer, std::uint32_t size, std::uint3
     *written = size;
     return true;
   }
-  return WriteAll(handle, bytes, size, written);
+  return WriteEverything(handle, bytes, size, written);
 }
 
 bool CloseHandle(Handle handle) {

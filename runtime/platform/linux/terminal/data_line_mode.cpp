@@ -6,6 +6,7 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
+#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 
