@@ -170,9 +170,7 @@ void AwaitAnswer(bool keep) {
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
     pollfd input{Own(), POLLIN, 0};
-    const int ready = poll(&input, 1, static_cast<int>(remaining));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (poll(&input, 1, static_cast<int>(remaining)) <= 0) continue;  // the time tells
     std::uint8_t* into = keep ? link.held.End() : dropped + droppedSize;
     const std::size_t room = keep ? link.held.Room() : sizeof dropped - droppedSize;
     if (room == 0) {
@@ -180,8 +178,8 @@ void AwaitAnswer(bool keep) {
       droppedSize = 0;  // a long stream of keys: only the end can hold the answer
       continue;
     }
-    const ssize_t got = read(Own(), into, room);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const long got = ReadLink(into, room);
+    if (got < 0 && errno == EAGAIN) continue;
     if (got <= 0) break;
     if (keep) {
       link.held.Grew(static_cast<std::size_t>(got));
@@ -205,8 +203,7 @@ void HoldWaitingInput() {
   now.c_cc[VTIME] = 0;
   SetModes(now);
   while (!link.held.Full()) {
-    const ssize_t got = read(Own(), link.held.End(), link.held.Room());
-    if (got < 0 && errno == EINTR) continue;
+    const long got = ReadLink(link.held.End(), link.held.Room());
     if (got <= 0) return;
     link.held.Grew(static_cast<std::size_t>(got));
   }
@@ -316,8 +313,7 @@ std::size_t TakeKeyMode() {
   std::size_t taken = 0;
   std::uint8_t bytes[256];
   for (;;) {
-    const ssize_t got = read(Own(), bytes, std::min(sizeof bytes, link.held.Room()));
-    if (got < 0 && errno == EINTR) continue;
+    const long got = ReadLink(bytes, std::min(sizeof bytes, link.held.Room()));
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) link.held.Push(TypedUnderFoundModes(bytes[i]));
     taken += static_cast<std::size_t>(got);
