@@ -129,6 +129,7 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   for (int signal : kFaultSignals) HandleFaultSignal(signal, OnFault, SA_ONSTACK | SA_NODEFER);
 
   // Only over the default action: what the caller ignores stays ignored.
+  const SignalsHeld held;
   const sigset_t others = AllButFaults();
   for (int signal : kTerminatingSignals) {
     HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);

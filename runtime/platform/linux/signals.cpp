@@ -8,10 +8,11 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 }  // namespace
 
+// One call where the action was the default (the usual case at start-up):
+// the handler goes in and the old action comes back; an ignored signal is
+// ignored again at once.
 bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask) {
-  struct sigaction now {};
-  if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return false;
-  struct sigaction action {};
+  struct sigaction action {}, before {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   if (mask != nullptr) {
@@ -19,7 +20,10 @@ bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* 
   } else {
     sigemptyset(&action.sa_mask);
   }
-  return sigaction(signal, &action, nullptr) == 0;
+  if (sigaction(signal, &action, &before) != 0) return false;
+  if (before.sa_handler != SIG_IGN) return true;
+  sigaction(signal, &before, nullptr);
+  return false;
 }
 
 void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags) {

@@ -16,7 +16,8 @@ using SignalInfoHandler = void (*)(int, siginfo_t*, void*);
 // Installs `handler` for `signal` with `flags`, blocking `mask` (or nothing)
 // while it runs. Only over the default action: a signal that the caller
 // ignores (nohup, a background job of a shell without job control) stays
-// ignored. Whether the handler is installed.
+// ignored. Whether the handler is installed. Call it with the signals held
+// (SignalsHeld): an ignored signal has our handler for a moment.
 bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask = nullptr);
 // The same with siginfo, installed whatever the action was (processor faults).
 void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags);
@@ -26,6 +27,21 @@ void SetSignalAction(int signal, SignalHandler action);
 // Every signal but the processor faults: what a way out holds off while it
 // gives the terminal back, so that a second signal waits for the first.
 sigset_t AllButFaults();
+
+// Holds every signal but the processor faults off for its lifetime.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t all = AllButFaults();
+    sigprocmask(SIG_BLOCK, &all, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // Calls `call` again while it fails with EINTR; its last result.
 template <typename Call>

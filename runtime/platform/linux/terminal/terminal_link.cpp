@@ -61,21 +61,6 @@ constexpr int kSignalCharactersOff[] = {
 #endif
 };
 
-// The signals held off while the record changes.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    const sigset_t all = AllButFaults();
-    sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 int Own() { return link.own >= 0 ? link.own : link.input; }
 
 // Writes on our own non-blocking file until all is out or `deadlineMs`
@@ -271,6 +256,7 @@ void OpenOwnFile() {
 }
 
 void WatchSignals() {
+  const SignalsHeld held;
   sigset_t stops;
   sigemptyset(&stops);
   for (int signal : kStopSignals) sigaddset(&stops, signal);
