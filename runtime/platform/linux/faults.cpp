@@ -106,13 +106,17 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
   faultRoutine(number, StackFrame{InstructionPointer(context), frame, frame});
 }
 
-// Gives back the terminal and the like, then ends by the same signal, once
-// the handler returns (the signal stays blocked until then). Every other
-// signal waits meanwhile, so a second one cannot cut the giving back short.
+// Gives back the terminal and the like, then ends by the same signal. Every
+// other signal waits meanwhile, so a second one cannot cut the giving back
+// short, and the end is by the first: it is let through alone.
 void OnTerminatingSignal(int signal) {
   if (terminateRoutine != nullptr) terminateRoutine();
   SetSignalAction(signal, SIG_DFL);
   raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace

@@ -86,10 +86,6 @@ void WriteBounded(const char* bytes, std::size_t size, std::int64_t deadlineMs) 
   }
 }
 
-void WriteOnTheWayOut(const char* bytes, std::size_t size, std::int64_t deadlineMs) {
-  if (link.output >= 0) WriteBounded(bytes, size, deadlineMs);
-}
-
 void SetModes(const termios& modes) {
   RetryInterrupted([&] { return tcsetattr(link.input, TCSANOW, &modes); });
 }
@@ -121,7 +117,7 @@ void PushFlags() {
 void PopFlags(std::int64_t deadlineMs) {
   if (!link.kittyPushed) return;
   link.kittyPushed = 0;
-  WriteOnTheWayOut("\x1b[<u", 4, deadlineMs);
+  WriteBounded("\x1b[<u", 4, deadlineMs);
 }
 
 bool InTerminalForeground() {
@@ -201,7 +197,7 @@ void GiveAway() {
   if (!link.open || link.mode == kFound || !InTerminalForeground()) return;
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
   PopFlags(deadline);
-  WriteOnTheWayOut("\x1b[0m", 4, deadline);  // SGR 0: the console keeps its colours set
+  WriteBounded("\x1b[0m", 4, deadline);  // SGR 0: the console keeps its colours set
   if (link.mode == kKeys) AwaitAnswer(true);
   HoldWaitingInput();
   SetModes(link.found);
@@ -368,12 +364,12 @@ void RestoreTerminal() {
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
   const bool releasesMayFollow = link.kittyPushed && link.mode == kKeys;
   PopFlags(deadline);
-  WriteOnTheWayOut("\x1b[0m", 4, deadline);  // SGR 0
+  WriteBounded("\x1b[0m", 4, deadline);  // SGR 0
   // The release of the last key may be on its way, sent before the
   // terminal saw the pop; the answer to a query asked behind the pop
   // comes after it.
   if (releasesMayFollow) {
-    WriteOnTheWayOut("\x1b[c", 3, deadline);  // DA1
+    WriteBounded("\x1b[c", 3, deadline);  // DA1
     NoteQuerySent();
   }
   if (link.mode == kKeys) AwaitAnswer(false);
