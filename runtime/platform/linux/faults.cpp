@@ -111,12 +111,7 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
 // short, and the end is by the first: it is let through alone.
 void OnTerminatingSignal(int signal) {
   if (terminateRoutine != nullptr) terminateRoutine();
-  SetSignalAction(signal, SIG_DFL);
-  raise(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  TakeDefaultAction(signal);
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ void SetSignalAction(int signal, SignalHandler action) {
   sigaction(signal, &set, nullptr);
 }
 
+void TakeDefaultAction(int signal) {
+  struct sigaction handler {};
+  sigaction(signal, nullptr, &handler);
+  SetSignalAction(signal, SIG_DFL);
+  sigset_t only, old;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, &old);
+  raise(signal);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(signal, &handler, nullptr);
+}
+
 sigset_t AllButFaults() {
   sigset_t all;
   sigfillset(&all);

@@ -24,6 +24,12 @@ void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags);
 // Sets the default action (SIG_DFL) or ignores the signal (SIG_IGN).
 void SetSignalAction(int signal, SignalHandler action);
 
+// From within the handler of `signal` (where it is blocked): its default
+// action, now. A stop stops here, and once the process goes on the
+// handler is put back and `signal` blocked again; a signal that ends the
+// process ends it here.
+void TakeDefaultAction(int signal);
+
 // Every signal but the processor faults: what a way out holds off while it
 // gives the terminal back, so that a second signal waits for the first.
 sigset_t AllButFaults();

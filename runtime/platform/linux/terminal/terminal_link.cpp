@@ -219,16 +219,7 @@ void Wake(int signal) {
 void OnStop(int signal) {
   const int savedErrno = errno;
   GiveAway();
-  struct sigaction ours {};
-  sigaction(signal, nullptr, &ours);
-  SetSignalAction(signal, SIG_DFL);
-  sigset_t only, old;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, &old);
-  raise(signal);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  sigaction(signal, &ours, nullptr);
+  TakeDefaultAction(signal);
   errno = savedErrno;
   Wake(SIGCONT);
 }
