@@ -327,6 +327,8 @@ long ReadLink(std::uint8_t* bytes, std::size_t size) {
 }
 
 std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
+  // A handler fills it only over a stop, and the continue comes after.
+  if (link.held.Empty()) return 0;
   const SignalsHeld held;
   return link.held.TakeInto(bytes, room);
 }
