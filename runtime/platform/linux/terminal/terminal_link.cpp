@@ -235,11 +235,15 @@ bool OpenWakePipe() {
 }
 
 // Our own open file of the terminal: non-blocking without touching the
-// one the shell shares with us.
+// one the shell shares with us. Where /proc is missing, the terminal's
+// name tells; failing both, the shared file is read (after a poll).
 void OpenOwnFile() {
-  char path[32] = "/proc/self/fd/";
-  *std::to_chars(path + 14, path + sizeof path - 1, link.input).ptr = 0;
-  link.own = AboveStandardHandles(open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), true);
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  char path[256] = "/proc/self/fd/";
+  *std::to_chars(path + 14, path + 32, link.input).ptr = 0;
+  int own = open(path, kFlags);
+  if (own < 0 && ttyname_r(link.input, path, sizeof path) == 0) own = open(path, kFlags);
+  link.own = AboveStandardHandles(own, true);
 }
 
 void WatchSignals() {
