@@ -214,7 +214,8 @@ TEST_F(Adversary, StopsFromTheStartOnAreAllContinued) {
     const std::size_t mark = pty.Output().size();
     ASSERT_TRUE(WaitUntil([&] { return (LocalModes(pty.Modes()) & ICANON) == 0; }, 3000))
         << "the terminal stays in line mode";
-    ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:", mark > 200 ? mark - 200 : 0, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return ScreenRows(pty)[1] == "Adatfájl-név:"; }, 3000))
+        << testing::PrintToString(ScreenRows(pty));
     pty.Type("adat.txt\r");
     ASSERT_TRUE(pty.WaitForOutput("4|  5", mark, 3000));
     pty.Type("x");
