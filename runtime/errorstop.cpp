@@ -127,11 +127,11 @@ void AtExitRestore(RestoreRoutine routine) {
 }
 
 void RunExitRestores() {
-  // Each routine is taken off the list before it runs, so a signal that
-  // arrives meanwhile does not run it twice.
-  for (int slot = restoreCount.load(); slot > 0; slot = restoreCount.load()) {
-    if (restoreCount.compare_exchange_strong(slot, slot - 1)) restores[slot - 1]();
-  }
+  // Every routine runs on every way out and gives back only what is still
+  // to be given back: a signal that comes during the normal end, or a
+  // second one during the first, finds the work done or finishes it,
+  // never a list emptied before the work was done.
+  for (int slot = restoreCount.load(); slot > 0; --slot) restores[slot - 1]();
 }
 
 void StartErrorStops(const void* mainFrame) {

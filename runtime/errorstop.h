@@ -40,12 +40,13 @@ namespace rt {
 // What must be given back to the platform (terminal modes, keyboard protocol)
 // before the process ends, in whatever way it ends: the normal end, an error
 // stop, a fault, or a terminating signal. The routine must be safe to run in a
-// signal handler. The last registered runs first; each runs at most once.
+// signal handler, and must give back at most once however often it runs
+// (a signal may come while it runs). The last registered runs first.
 using RestoreRoutine = void (*)();
 void AtExitRestore(RestoreRoutine routine);
 
-// Runs every registered restore routine now (last first), each at most once.
-// Safe in a signal handler.
+// Runs every registered restore routine now (last first). Safe in a
+// signal handler.
 void RunExitRestores();
 
 // Start-up, steps 1 and 2 of the run-time layer: the fault handler, then the

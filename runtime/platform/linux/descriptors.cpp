@@ -1,6 +1,7 @@
 #include "runtime/platform/linux/descriptors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,30 @@ int AboveStandardHandles(int fd, bool closeOnExec) {
   close(fd);
   errno = savedErrno;
   return moved;
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t size, std::size_t* written) {
+  const auto* from = static_cast<const char*>(bytes);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    const ssize_t count = write(fd, from + done, size - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count == 0) {
+      errno = 0;
+      ok = false;
+      break;
+    } else if (errno == EAGAIN) {
+      pollfd room{fd, POLLOUT, 0};
+      poll(&room, 1, -1);
+    } else if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  }
+  if (written != nullptr) *written = done;
+  return ok;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/process.h"
 
 namespace platform {
@@ -105,14 +106,12 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
   faultRoutine(number, StackFrame{InstructionPointer(context), frame, frame});
 }
 
-// Gives back the terminal and the like, then ends by the same signal.
+// Gives back the terminal and the like, then ends by the same signal. Every
+// other signal waits meanwhile, so a second one cannot cut the giving back
+// short, and the end is by the first: it is let through alone.
 void OnTerminatingSignal(int signal) {
   if (terminateRoutine != nullptr) terminateRoutine();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
+  TakeDefaultAction(signal);
 }
 
 }  // namespace
@@ -126,25 +125,21 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   stack.ss_size = sizeof alternateStack;
   sigaltstack(&stack, nullptr);
 
-  struct sigaction fault {};
-  fault.sa_sigaction = OnFault;
-  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&fault.sa_mask);
-  for (int signal : kFaultSignals) sigaction(signal, &fault, nullptr);
+  for (int signal : kFaultSignals) HandleFaultSignal(signal, OnFault, SA_ONSTACK | SA_NODEFER);
 
-  struct sigaction terminate {};
-  terminate.sa_handler = OnTerminatingSignal;
-  terminate.sa_flags = SA_RESETHAND;
-  sigemptyset(&terminate.sa_mask);
-  for (int signal : kTerminatingSignals) sigaction(signal, &terminate, nullptr);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &terminate, nullptr);
+  // Only over the default action: what the caller ignores stays ignored.
+  const SignalsHeld held;
+  const sigset_t others = AllButFaults();
+  for (int signal : kTerminatingSignals) {
+    HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);
+  }
 }
 
 void RemoveFaultHandler() {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  for (int signal : kFaultSignals) sigaction(signal, &byDefault, nullptr);
+  for (int signal : kFaultSignals) SetSignalAction(signal, SIG_DFL);
 }
 
 }  // namespace platform

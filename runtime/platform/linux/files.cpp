@@ -37,6 +37,7 @@
 #include <cstring>
 
 #include "runtime/platform/cp852.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/errno_numbers.h"
 
@@ -95,27 +96,15 @@ Handle CloseAndFail(int fd, std::uint32_t number) {
 }
 
 int OpenRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryInterrupted([&] { return open(path, flags, 0666); });
 }
 
 bool LockExclusive(int fd) {
-  int result;
-  do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0;
 }
 
 bool EmptyFile(int fd) {
-  int result;
-  do {
-    result = ftruncate(fd, 0);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
 
 // The console behind a standard handle, or nullptr.
@@ -133,33 +122,20 @@ void WaitUntilReady(Handle handle, short events) {
 }
 
 // Writes until every byte is out or the platform fails.
-bool WriteAll(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
-              std::uint32_t* written) {
-  while (*written < size) {
-    const ssize_t count = write(handle, bytes + *written, size - *written);
-    if (count > 0) {
-      *written += static_cast<std::uint32_t>(count);
-    } else if (count == 0) {
-      lastError = kWriteFault;
-      return false;
-    } else if (errno == EAGAIN) {
-      WaitUntilReady(handle, POLLOUT);
-    } else if (errno != EINTR) {
-      lastError = NumberForErrno(errno);
-      return false;
-    }
-  }
-  return true;
+bool WriteEverything(Handle handle, const std::uint8_t* bytes, std::uint32_t size,
+                     std::uint32_t* written) {
+  std::size_t done = 0;
+  const bool ok = WriteAll(handle, bytes, size, &done);
+  *written = static_cast<std::uint32_t>(done);
+  if (!ok) lastError = errno == 0 ? kWriteFault : NumberForErrno(errno);
+  return ok;
 }
 
 }  // namespace
 
 void StartFiles() {
-  struct sigaction ignored {};
-  ignored.sa_handler = SIG_IGN;
-  sigemptyset(&ignored.sa_mask);
-  sigaction(SIGPIPE, &ignored, nullptr);
-  sigaction(SIGXFSZ, &ignored, nullptr);
+  SetSignalAction(SIGPIPE, SIG_IGN);
+  SetSignalAction(SIGXFSZ, SIG_IGN);
 }
 
 Handle OpenFile(const char* name, Access access) {
@@ -219,7 +195,7 @@ bool WriteBytes(Handle handle, const void* buffer, std::uint32_t size, std::uint
     *written = size;
     return true;
   }
-  return WriteAll(handle, bytes, size, written);
+  return WriteEverything(handle, bytes, size, written);
 }
 
 bool CloseFile(Handle handle) {

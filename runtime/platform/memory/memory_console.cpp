@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/platform/key_events.h"
 #include "runtime/platform/scan_codes.h"
 #include "runtime/platform/teletype.h"
 #include "runtime/platform/us_layout.h"
@@ -33,17 +34,6 @@ UsKey KeyOf(std::uint8_t b) {
 
 // Control bytes that have a key of their own rather than Ctrl with a letter.
 bool IsOwnKey(std::uint8_t b) { return b == 8 || b == 9 || b == 13 || b == 27; }
-
-InputEvent KeyEvent(bool down, std::uint8_t scanCode, std::uint8_t character,
-                    std::uint32_t keyState) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Key;
-  e.keyDown = down;
-  e.scanCode = scanCode;
-  e.character = character;
-  e.controlKeyState = keyState;
-  return e;
-}
 
 }  // namespace
 
@@ -123,11 +113,11 @@ void MemoryConsole::WaitForInput() {
 }
 
 void MemoryConsole::Press(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
-  Push(KeyEvent(true, scanCode, character, keyState));
+  Push(MakeKeyEvent(scanCode, character, keyState, true));
 }
 
 void MemoryConsole::Release(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {
-  Push(KeyEvent(false, scanCode, character, keyState));
+  Push(MakeKeyEvent(scanCode, character, keyState, false));
 }
 
 void MemoryConsole::Tap(std::uint8_t scanCode, std::uint8_t character, std::uint32_t keyState) {

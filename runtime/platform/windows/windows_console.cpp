@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/platform/cp852.h"
-#include "runtime/platform/scan_codes.h"
+#include "runtime/platform/key_events.h"
 
 namespace platform::windows {
 
@@ -207,10 +207,7 @@ bool ConsoleTextStream::IsConsole(StdHandleKind which) const {
 }
 
 bool NoConsole::TakeEvent(InputEvent& event) {
-  event = InputEvent{};
-  event.keyDown = true;
-  event.scanCode = scan::kEnter;
-  event.character = '\r';
+  event = EnterPress();
   return true;
 }
 

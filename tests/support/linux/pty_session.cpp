@@ -109,6 +109,12 @@ int PtySession::PendingInput() const {
   return waiting;
 }
 
+void PtySession::FreezeOutput(bool frozen) const { tcflow(slave_, frozen ? TCOOFF : TCOON); }
+
+bool PtySession::SharedFileNonBlocking() const {
+  return (fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;
+}
+
 void PtySession::Signal(int signal) const { kill(child_, signal); }
 
 void PtySession::HangUp() {

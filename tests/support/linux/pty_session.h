@@ -39,6 +39,13 @@ class PtySession {
   // without its end too (the terminal leaves its line mode meanwhile).
   int PendingInput() const;
 
+  // The terminal stops taking output (as a frozen link does, or Ctrl-S):
+  // the program's writes wait until it takes output again.
+  void FreezeOutput(bool frozen) const;
+  // Whether the program left the terminal's open file, which a shell
+  // shares with it, non-blocking.
+  bool SharedFileNonBlocking() const;
+
   void Signal(int signal) const;
   pid_t Pid() const { return child_; }
   // The terminal goes away: its master side is closed (the kernel hangs up

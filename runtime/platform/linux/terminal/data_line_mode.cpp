@@ -1,25 +1,14 @@
 // The data line mode of the terminal console: standard input read as data
 // is typed in the terminal's own line mode, whose echo the model follows;
-// the lines queued behind the one read wait for the next reads, and what is
-// left becomes keys when key mode comes back, after which the terminal
-// reports where its cursor stands.
+// the data-line reader keeps the lines queued behind the one read for the
+// next reads, and what is left becomes keys when key mode comes back, after
+// which the terminal reports where its cursor stands.
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include "runtime/platform/cp852.h"
+#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/terminal_charset.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
-#include "runtime/platform/linux/terminal/utf8.h"
-#include "runtime/platform/teletype.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace platform::terminal {
 
@@ -28,36 +17,26 @@ void TerminalConsole::EnterDataLineMode() {
   AwaitProbeReplies();
   renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
   out_.Flush();
-  if (keyboardProtocol_) PopKeyboardFlags();
-  EnterLineMode();
+  TakeLineMode();
   lineMode_ = true;
 }
 
 // Key mode again: what the terminal took in its line mode and nobody read
 // is typed ahead (its line ends, Enter made LF by the terminal, are Enter
-// again). Then the terminal tells where its cursor stands, now that its
-// reply cannot be echoed; but where it echoed keys typed ahead of the next
-// page, which the console does not follow, the page is drawn again instead
-// and the cursor stays where the program left it.
+// again), and so is a line begun and not ended. Then the terminal tells
+// where its cursor stands, now that its reply cannot be echoed; but where
+// it echoed keys typed ahead of the next page, which the console does not
+// follow, the page is drawn again instead and the cursor stays where the
+// program left it.
 void TerminalConsole::LeaveDataLineMode() {
   if (!lineMode_) return;
   lineMode_ = false;
-  const std::size_t followed = linesAheadSize_;
-  TakeQueuedLines();
-  bool echoedAhead = linesAheadSize_ > followed;
-  const bool enterWasLineFeed = SavedTerminalModes().c_iflag & ICRNL;
-  const std::size_t room = kInputCapacity - pendingSize_;
-  const std::size_t taken = std::min(linesAheadSize_, room);
-  for (std::size_t i = 0; i < taken; ++i) {
-    const std::uint8_t byte = linesAhead_[i];
-    pending_[pendingSize_++] = byte == '\n' && enterWasLineFeed ? '\r' : byte;
-  }
-  linesAheadSize_ = 0;
-  if (taken > 0) lastArrivalMs_ = NowMs();
-  EnterKeyMode();
-  if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
-  int partLine = 0;  // typed in line mode, no line end yet: readable as keys now
-  if (ioctl(input_, FIONREAD, &partLine) == 0 && partLine > 0) echoedAhead = true;
+  const std::size_t followed = lines_.Size();
+  lines_.TakeQueuedLines();
+  bool echoedAhead = lines_.Size() > followed;
+  lines_.GiveAsKeys([this](std::uint8_t byte) { keys_.Add(byte); });
+  if (TakeKeyMode() > 0) echoedAhead = true;
+  TakeHeldKeys();
   if (echoedAhead) {
     DrawEverythingAgain();
   } else {
@@ -69,94 +48,26 @@ void TerminalConsole::LeaveDataLineMode() {
 
 // Waits for a whole line in the terminal's line mode (drawing again after a
 // resize or a continue meanwhile, which may bring input held over a stop),
-// then takes it and every whole line queued behind it: the terminal has
-// echoed all of them already. False when the terminal fails.
+// then takes it and every whole line queued behind it, and follows the
+// echo the terminal has shown of them. False when the terminal fails.
 bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
-    NoticeResize();
-    if (linesAheadSize_ > 0) return true;  // typed before a stop, held over it
-    if (WaitForTerminal(-1)) break;
-  }
-  ssize_t count;
-  do {
-    count = read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) return false;
-  const std::size_t from = linesAheadSize_;
-  linesAheadSize_ += static_cast<std::size_t>(count);
-  if (count > 0) TakeQueuedLines();
-  FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
-  return true;
-}
-
-// Takes the whole lines that the terminal holds in its line mode (it counts
-// only those as waiting), one read each, as far as there is room.
-void TerminalConsole::TakeQueuedLines() {
-  int waiting = 0;
-  while (linesAheadSize_ < kInputCapacity && ioctl(input_, FIONREAD, &waiting) == 0 &&
-         waiting > 0) {
-    const ssize_t count =
-        read(input_, linesAhead_ + linesAheadSize_, kInputCapacity - linesAheadSize_);
-    if (count == 0) dataEndAhead_ = true;
-    if (count <= 0) break;
-    linesAheadSize_ += static_cast<std::size_t>(count);
+    if (!lines_.Empty()) return true;  // typed before a stop, held over it
+    if (!Pump(-1)) continue;
+    const std::size_t from = lines_.Size();
+    const DataLineReader::Read read = lines_.ReadLines();
+    if (read == DataLineReader::Read::Failed) return false;
+    if (read == DataLineReader::Read::Nothing) continue;
+    FollowEcho(lines_.Data() + from, lines_.Size() - from);
+    return true;
   }
 }
 
-// The first line waiting (or as much of it as fits), as CP852.
-std::size_t TerminalConsole::HandOutLine(std::uint8_t* bytes, std::size_t size) {
-  const std::size_t most = std::min({size, linesAheadSize_, LineDecoder::kMaxRead});
-  std::size_t length = 0;
-  while (length < most && linesAhead_[length++] != '\n') {
-  }
-  const std::size_t produced = lineDecoder_.Decode(linesAhead_, length, bytes);
-  linesAheadSize_ -= length;
-  std::memmove(linesAhead_, linesAhead_ + length, linesAheadSize_);
-  return produced;
-}
-
-// The terminal echoed the line itself: the model takes the echoed text in
-// the default colours as shown, and forgets what it thought was shown right
-// of it (an erased echo may have left blanks there), so that it is drawn
-// again. Returns where the echo left the terminal's cursor.
+// The terminal echoed the line itself: the model follows it; characters
+// it cannot follow (wide ones) may have moved the terminal's cursor
+// elsewhere: the next move places it afresh.
 Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
-  TeletypeCursor cursor(model_.ShownCursor(), model_.Size(),
-                        {.newlineReturns = newlineReturns_, .wrapAtOnce = false});
-  const int width = model_.Size().col;
-  const Cell blank = DefaultCell(' ');
-  auto forgetRightOfCursor = [&] {
-    const Point at = cursor.At();
-    for (int col = at.col; col <= width; ++col) model_.Shown(col, at.row) = Cell{};
-  };
-  auto scroll = [&] { model_.ScrollWholeRowsUp(1, model_.Size().row, blank, blank); };
-  std::size_t i = 0;
-  while (i < size) {
-    const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
-    i += utf8.length;
-    if (utf8.status != Utf8::Status::Complete) continue;
-    const char32_t character = utf8.value;
-    const bool moves = character == '\n' || character == '\t';
-    const bool echoedAsCaret = !moves && (character < 0x20 || character == 0x7F);
-    Cell cell{};  // what the model cannot follow: a cell of which we know nothing
-    std::uint8_t byte;
-    if (!echoedAsCaret && UnicodeToCp852(character, byte)) cell = DefaultCell(byte);
-    auto put = [&](Point at) {
-      model_.Viewed(at.col, at.row) = cell;
-      model_.Shown(at.col, at.row) = cell;
-    };
-    if (character == '\n') forgetRightOfCursor();
-    if (echoedAsCaret) {  // ^X: two cells
-      cursor.Show(scroll, put);
-      cursor.Show(scroll, put);
-    } else {
-      cursor.Take(character, scroll, put);
-    }
-  }
-  forgetRightOfCursor();
-  const Point end = cursor.Shown();
-  model_.SetCursor(model_.ToModel(end));
-  // Characters the model cannot follow (wide ones) may have moved the
-  // terminal's cursor elsewhere: the next move places it afresh.
+  const Point end = model_.FollowEcho(bytes, size, newlineReturns_);
   renderer_.ForgetTerminalState();
   return end;
 }
@@ -167,9 +78,9 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
 Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
-  decoder_.ExpectCursorReport();
+  keys_.Decoder().ExpectCursorReport();
   cursorAwaited_ = true;
-  AwaitReply(cursorAwaited_, NowMs() + kCursorReportWaitMs);
+  AwaitReply(Awaited::CursorReport, NowMs() + kCursorReportWaitMs);
   if (cursorAwaited_) {
     cursorAwaited_ = false;
     return guess;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "runtime/platform/cp852.h"
+#include "runtime/platform/key_events.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
@@ -36,10 +37,7 @@ DecodedInput KeyEvent(std::uint8_t scanCode, std::uint8_t character, std::uint32
   DecodedInput key;
   key.kind = Kind::Key;
   key.length = length;
-  key.event.keyDown = down;
-  key.event.scanCode = scanCode;
-  key.event.character = character;
-  key.event.controlKeyState = state;
+  key.event = MakeKeyEvent(scanCode, character, state, down);
   return key;
 }
 

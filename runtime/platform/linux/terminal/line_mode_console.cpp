@@ -12,23 +12,14 @@
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
 #include "runtime/platform/scan_codes.h"
+#include "runtime/platform/key_events.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/teletype.h"
 #include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
 namespace {
-
-InputEvent KeyPress(std::uint8_t scanCode, std::uint8_t character, std::uint32_t state = 0) {
-  InputEvent key;
-  key.keyDown = true;
-  key.scanCode = scanCode;
-  key.character = character;
-  key.controlKeyState = state;
-  return key;
-}
-
-InputEvent EnterPress() { return KeyPress(scan::kEnter, 13); }
 
 bool IsBlank(const Cell& cell) {
   return !cell.Known() || cell.character == ' ' || cell.character == 0;
@@ -126,15 +117,15 @@ void LineModeConsole::WaitForInput() {
   FollowCursor();
   PrintRow(model_.Cursor().col - 1);
   out_.Flush();
-  const bool typedAfterThis = typedLinesShown_ && pendingSize_ == 0;
-  if (!inputEnded_ && (pendingSize_ == 0 || CutShort())) ReadMore(true);
+  const bool typedAfterThis = typedLinesShown_ && pending_.Empty();
+  if (!inputEnded_ && (pending_.Empty() || CutShort())) ReadMore(true);
   if (typedAfterThis) TakeTypedLineAsShown();
 }
 
 bool LineModeConsole::TakeEvent(InputEvent& event) {
   for (;;) {
-    if (!inputEnded_ && (pendingSize_ == 0 || CutShort())) ReadMore(false);
-    if (pendingSize_ == 0) {
+    if (!inputEnded_ && (pending_.Empty() || CutShort())) ReadMore(false);
+    if (pending_.Empty()) {
       if (!inputEnded_) return false;
       event = EnterPress();
       return true;
@@ -145,16 +136,16 @@ bool LineModeConsole::TakeEvent(InputEvent& event) {
 }
 
 bool LineModeConsole::CutShort() const {
-  return pendingSize_ > 0 && DecodeTerminalText(pending_, pendingSize_).status == Utf8::Status::Partial;
+  return !pending_.Empty() &&
+         DecodeTerminalText(pending_.Data(), pending_.Size()).status == Utf8::Status::Partial;
 }
 
 // Takes one character from the bytes read and says whether it is a key: CR,
 // LF or CR LF is Enter; a byte below 0x80 is itself; a UTF-8 character is
 // its CP852 byte, or nothing when CP852 lacks it.
 bool LineModeConsole::DecodeKey(InputEvent& event) {
-  const Utf8 utf8 = DecodeTerminalText(pending_, pendingSize_);
-  pendingSize_ -= utf8.length;
-  std::memmove(pending_, pending_ + utf8.length, pendingSize_);
+  const Utf8 utf8 = DecodeTerminalText(pending_.Data(), pending_.Size());
+  pending_.Drop(utf8.length);
   if (utf8.status != Utf8::Status::Complete) return false;
   const char32_t character = utf8.value;
   const bool lineFeedAfterReturn = character == '\n' && afterCarriageReturn_;
@@ -163,14 +154,14 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   if (character == '\r' || character == '\n') {
     event = EnterPress();
   } else if (character == 0x08 || character == 0x7F) {
-    event = KeyPress(scan::kBackspace, 8);
+    event = MakeKeyEvent(scan::kBackspace, 8);
   } else if (character == 0x1B) {
-    event = KeyPress(scan::kEsc, 27);
+    event = MakeKeyEvent(scan::kEsc, 27);
   } else {
     std::uint8_t byte;
     if (!UnicodeToCp852(character, byte)) return false;
     const UsKey key = UsKeyOf(byte);
-    event = KeyPress(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
+    event = MakeKeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
   }
   return true;
 }
@@ -182,8 +173,8 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
 void LineModeConsole::TakeTypedLineAsShown() {
   int typed = 0;
   std::size_t i = 0;
-  while (i < pendingSize_) {
-    const Utf8 character = DecodeTerminalText(pending_ + i, pendingSize_ - i);
+  while (i < pending_.Size()) {
+    const Utf8 character = DecodeTerminalText(pending_.Data() + i, pending_.Size() - i);
     if (character.status == Utf8::Status::Partial) break;
     i += character.length;
     if (character.value == '\r' || character.value == '\n') {
@@ -197,15 +188,13 @@ void LineModeConsole::TakeTypedLineAsShown() {
 }
 
 void LineModeConsole::ReadMore(bool wait) {
-  if (pendingSize_ == kInputCapacity) return;
+  if (pending_.Full()) return;
   pollfd watched{input_, POLLIN, 0};
   if (poll(&watched, 1, wait ? -1 : 0) <= 0) return;
-  ssize_t got;
-  do {
-    got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got =
+      RetryInterrupted([&] { return read(input_, pending_.End(), pending_.Room()); });
   if (got > 0) {
-    pendingSize_ += static_cast<std::size_t>(got);
+    pending_.Grew(static_cast<std::size_t>(got));
   } else {
     inputEnded_ = true;
   }
@@ -253,11 +242,8 @@ bool LineModeConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   PrintRow(model_.Cursor().col - 1);
   out_.Flush();
   *got = 0;
-  if (pendingSize_ == 0 && !inputEnded_) ReadMore(true);
-  const std::size_t taken = std::min(size, pendingSize_);
-  std::memcpy(bytes, pending_, taken);
-  pendingSize_ -= taken;
-  std::memmove(pending_, pending_ + taken, pendingSize_);
+  if (pending_.Empty() && !inputEnded_) ReadMore(true);
+  const std::size_t taken = pending_.TakeInto(bytes, size);
   *got = taken;
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/linux/terminal/byte_queue.h"
 #include "runtime/platform/linux/terminal/event_queue.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 #include "runtime/platform/linux/terminal/screen_model.h"
@@ -69,8 +70,7 @@ class LineModeConsole final : public Console, public ConsoleStream {
   // The terminal's own echo of a typed line ended its row.
   bool terminalAtNewLine_ = false;
 
-  std::uint8_t pending_[kInputCapacity];
-  std::size_t pendingSize_ = 0;
+  ByteQueue<kInputCapacity> pending_;
   bool inputEnded_ = false;
   bool afterCarriageReturn_ = false;
 };

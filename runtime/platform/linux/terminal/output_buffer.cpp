@@ -1,31 +1,11 @@
 #include "runtime/platform/linux/terminal/output_buffer.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
-namespace platform::terminal {
+#include "runtime/platform/linux/descriptors.h"
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd waitForRoom{fd, POLLOUT, 0};
-      poll(&waitForRoom, 1, -1);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+namespace platform::terminal {
 
 void OutputBuffer::Append(std::string_view bytes) {
   if (used_ + bytes.size() > kCapacity) Flush();

@@ -32,8 +32,4 @@ class OutputBuffer {
   char data_[kCapacity];
 };
 
-// Writes all of `bytes` to `fd`, continuing short and interrupted writes;
-// false when the terminal fails (a reader gone, a hangup, a closed handle).
-bool WriteAll(int fd, const char* bytes, std::size_t size);
-
 }  // namespace platform::terminal

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/platform/cp852.h"
+#include "runtime/platform/linux/terminal/terminal_charset.h"
+#include "runtime/platform/linux/terminal/utf8.h"
+#include "runtime/platform/teletype.h"
+
 namespace platform::terminal {
 
 ScreenModel::ScreenModel() : size_{0, 0}, reach_{0, 0}, cursor_{1, 1} { Resize({80, 25}); }
@@ -82,6 +87,49 @@ void ScreenModel::ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown
     std::memcpy(&Shown(1, row), &Shown(1, row + 1), width * sizeof(Cell));
   }
   std::fill_n(&Shown(1, bottom), width, shown);
+}
+
+// The terminal's own echo of a line: the model takes the echoed text in
+// the default colours as shown, and forgets what it thought was shown right
+// of it (an erased echo may have left blanks there), so that it is drawn
+// again. Returns where the echo left the terminal's cursor.
+Point ScreenModel::FollowEcho(const std::uint8_t* bytes, std::size_t size, bool newlineReturns) {
+  TeletypeCursor cursor(ShownCursor(), Size(),
+                        {.newlineReturns = newlineReturns, .wrapAtOnce = false});
+  const int width = Size().col;
+  const Cell blank = DefaultCell(' ');
+  auto forgetRightOfCursor = [&] {
+    const Point at = cursor.At();
+    for (int col = at.col; col <= width; ++col) Shown(col, at.row) = Cell{};
+  };
+  auto scroll = [&] { ScrollWholeRowsUp(1, Size().row, blank, blank); };
+  std::size_t i = 0;
+  while (i < size) {
+    const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);
+    i += utf8.length;
+    if (utf8.status != Utf8::Status::Complete) continue;
+    const char32_t character = utf8.value;
+    const bool moves = character == '\n' || character == '\t';
+    const bool echoedAsCaret = !moves && (character < 0x20 || character == 0x7F);
+    Cell cell{};  // what the model cannot follow: a cell of which we know nothing
+    std::uint8_t byte;
+    if (!echoedAsCaret && UnicodeToCp852(character, byte)) cell = DefaultCell(byte);
+    auto put = [&](Point at) {
+      Viewed(at.col, at.row) = cell;
+      Shown(at.col, at.row) = cell;
+    };
+    if (character == '\n') forgetRightOfCursor();
+    if (echoedAsCaret) {  // ^X: two cells
+      cursor.Show(scroll, put);
+      cursor.Show(scroll, put);
+    } else {
+      cursor.Take(character, scroll, put);
+    }
+  }
+  forgetRightOfCursor();
+  const Point end = cursor.Shown();
+  SetCursor(ToModel(end));
+  return end;
 }
 
 }  // namespace platform::terminal

@@ -112,6 +112,12 @@ class ScreenModel {
   // `wanted` and `shown`.
   void ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown);
 
+  // The terminal echoed `bytes` (its own text) from the shown cursor on, as
+  // a teletype: the cells it wrote are wanted and shown in the default
+  // colours, what the model cannot follow becomes unknown, the cursor
+  // follows. Where the echo left the terminal's cursor.
+  Point FollowEcho(const std::uint8_t* bytes, std::size_t size, bool newlineReturns);
+
  private:
   static std::size_t Index(int col, int row) {
     return static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(col - 1);

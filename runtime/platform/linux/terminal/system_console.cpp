@@ -16,7 +16,7 @@
 #include "runtime/platform/linux/terminal/line_mode_console.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/terminal_console.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace platform {
 
@@ -26,10 +26,11 @@ using terminal::LineModeConsole;
 using terminal::TerminalConsole;
 using terminal::TerminalHandles;
 
+// Two descriptors on one character device, which is a terminal.
 bool SameTerminal(int a, int b) {
   struct stat first {}, second {};
-  return isatty(a) && isatty(b) && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
-         first.st_rdev == second.st_rdev;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev && isatty(a);
 }
 
 struct TerminalChoice {
@@ -44,7 +45,7 @@ struct TerminalChoice {
 // there outside the console); false when there is none.
 bool ChooseTerminal(TerminalChoice& choice) {
   termios modes{};
-  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO) && tcgetattr(STDIN_FILENO, &modes) == 0) {
+  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
     choice = {STDIN_FILENO, STDOUT_FILENO,
               {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
     return true;

@@ -1,8 +1,9 @@
-// The terminal console's start (modes, watches, the probe of what the
-// terminal speaks) and its screen: the cells through the model and the
-// renderer, drawn again after a resize or a continue. The keys are read in
-// terminal_input.cpp, the standard handles in terminal_stream.cpp and
-// data_line_mode.cpp.
+// The terminal console's start (the link, the probe of what the terminal
+// speaks) and its screen: the cells through the model and the renderer,
+// drawn again after a resize or a continue, which the pump brings. Writes
+// to the model and getters never draw; Flush does. The keys and the pump
+// are in terminal_input.cpp, the standard handles in terminal_stream.cpp
+// and data_line_mode.cpp.
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
@@ -10,9 +11,9 @@
 
 #include <cstdint>
 
+#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/job_control.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 
 namespace platform::terminal {
@@ -22,14 +23,12 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles hand
       renderer_(model_, out_) {}
 
 bool TerminalConsole::Start() {
-  if (!SaveTerminalModes(input_, output_)) return false;
-  const termios& saved = SavedTerminalModes();
-  newlineReturns_ = (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
+  if (!OpenLink(input_, output_)) return false;
+  const termios& found = FoundModes();
+  newlineReturns_ = (found.c_oflag & OPOST) && (found.c_oflag & ONLCR);
   renderer_.SetNewlineReturns(newlineReturns_);
-  continueWake_ = WatchJobControl();
-  EnterKeyMode();
-  wake_ = WatchWindowSize();
-  WindowSizeChanged();
+  TakeKeyMode();
+  TakeHeldKeys();  // typed before the start
   model_.Resize(QueryWindowSize(output_));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
@@ -37,8 +36,6 @@ bool TerminalConsole::Start() {
   // too); only line mode and the way out wait for them, briefly.
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   WriteAll(output_, kProbe, sizeof kProbe - 1);
-  probing_ = true;
-  probeSentMs_ = NowMs();
   NoteQuerySent();
   return true;
 }
@@ -48,46 +45,39 @@ bool TerminalConsole::Start() {
 // after the query went out; a terminal that has not answered by then is
 // taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
-  AwaitReply(probing_, probeSentMs_ + kReplyWaitMs);
-  probing_ = false;
+  AwaitReply(Awaited::Probe, QuerySentMs() + kReplyWaitMs);
   NoteQueryAnswered();
 }
 
 // --- Screen -------------------------------------------------------------------
 
 // The model takes the new size, and the terminal is drawn again at once from
-// it (a key wait may go on for long). A continue after a stop is noticed
-// at the same places.
-void TerminalConsole::NoticeResize() {
-  NoticeContinue();
-  if (!WindowSizeChanged()) return;
+// it (a key wait may go on for long).
+void TerminalConsole::Resized() {
   model_.Resize(QueryWindowSize(output_));
   renderer_.ForgetTerminalState();
   Draw();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
-  events_.Push(resized);
+  keys_.PushEvent(resized);
 }
 
-// After a stop the terminal is ours again: our modes and flags, and the
-// whole page drawn again from the model with the cursor where it was (the
-// shell wrote over it meanwhile, and the size may have changed). What was
-// typed and held over the stop goes on: keys as keys; in line mode the
-// start of the next lines, shown again as the terminal had echoed it.
-void TerminalConsole::NoticeContinue() {
-  if (!Continued()) return;
+// After a stop (or a SIGCONT alone, or SIGSTOP, which no handler sees) the
+// terminal is ours again: our modes and flags, and the whole page drawn
+// again from the model with the cursor where it was (the shell wrote over
+// it meanwhile, and the size may have changed). What was typed and held
+// over the stop goes on: keys as keys; in line mode the start of the next
+// lines, shown again as the terminal had echoed it.
+void TerminalConsole::Continued() {
   model_.Resize(QueryWindowSize(output_));
   if (lineMode_) {
-    const std::size_t from = linesAheadSize_;
-    linesAheadSize_ += TakeHeldInput(linesAhead_ + from, kInputCapacity - from);
-    FollowEcho(linesAhead_ + from, linesAheadSize_ - from);
-    EnterLineMode();
+    const std::size_t from = lines_.Size();
+    lines_.TakeHeld();
+    FollowEcho(lines_.Data() + from, lines_.Size() - from);
+    TakeLineMode();
   } else {
-    const std::size_t held = TakeHeldInput(pending_ + pendingSize_, kInputCapacity - pendingSize_);
-    if (held > 0) lastArrivalMs_ = NowMs();
-    pendingSize_ += held;
-    EnterKeyMode();
-    if (keyboardProtocol_) PushKeyboardFlags(kKeyboardFlags);
+    TakeKeyMode();
+    TakeHeldKeys();
   }
   DrawEverythingAgain();
 }
@@ -120,12 +110,10 @@ bool TerminalConsole::NoticeGivenBack() {
 }
 
 Point TerminalConsole::ScreenSize() {
-  NoticeResize();
   return model_.Size();
 }
 
 Rect TerminalConsole::ShownPart() {
-  NoticeResize();
   const Point size = model_.Size();
   return {1, 1, size.col, size.row};
 }
@@ -134,12 +122,10 @@ std::uint8_t TerminalConsole::OwnAttribute() { return kPlainAttribute; }
 
 void TerminalConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
                                  std::uint8_t attribute) {
-  NoticeResize();
   model_.Write(at, chars, count, PaletteCell(0, attribute));
 }
 
 void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
-  NoticeResize();
   model_.Fill(area, PaletteCell(ch, attribute));
 }
 
@@ -148,7 +134,6 @@ void TerminalConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribut
 // part of the model away from its top-left, moves in the model and is drawn
 // again from it, so cells beside it never change.
 void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
-  NoticeResize();
   area = model_.Clip(area);
   if (area.left > area.right || area.top > area.bottom) return;
   const Cell blank = PaletteCell(' ', attribute);
@@ -162,17 +147,14 @@ void TerminalConsole::ScrollUp(Rect area, std::uint8_t attribute) {
 }
 
 Point TerminalConsole::Cursor() {
-  NoticeResize();
   return model_.Cursor();
 }
 
 void TerminalConsole::SetCursor(Point at) {
-  NoticeResize();
   model_.SetCursor(at);
 }
 
 void TerminalConsole::Flush() {
-  NoticeResize();
   Draw();
 }
 

@@ -8,9 +8,8 @@
 
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
-#include "runtime/platform/linux/terminal/event_queue.h"
-#include "runtime/platform/linux/terminal/key_decoder.h"
-#include "runtime/platform/linux/terminal/line_decoder.h"
+#include "runtime/platform/linux/terminal/key_reader.h"
+#include "runtime/platform/linux/terminal/data_line_reader.h"
 #include "runtime/platform/linux/terminal/output_buffer.h"
 #include "runtime/platform/linux/terminal/renderer.h"
 #include "runtime/platform/linux/terminal/screen_model.h"
@@ -26,11 +25,6 @@ struct TerminalHandles {
 
 class TerminalConsole final : public Console, public ConsoleStream {
  public:
-  // The kitty keyboard flags we push: disambiguate 1, event types 2,
-  // alternate keys 4, all keys as escape codes 8, associated text 16.
-  static constexpr unsigned kKeyboardFlags = 31;
-  // How long the rest of a sequence may take before a lone ESC is the Esc key.
-  static constexpr int kEscapeWaitMs = 30;
   // How long a cursor position report may take after line mode.
   static constexpr int kCursorReportWaitMs = 200;
 
@@ -63,24 +57,24 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool IsConsole(StdHandleKind which) const override;
 
  private:
-  static constexpr std::size_t kInputCapacity = 4096;
+  enum class Awaited { Probe, CursorReport };
 
   // terminal_console.cpp: the probe and the screen.
   void AwaitProbeReplies();
-  void NoticeResize();
-  void NoticeContinue();
+  void Resized();
+  void Continued();
   void DrawEverythingAgain();
   void Draw();
   bool NoticeGivenBack();
 
-  // terminal_input.cpp: the keys and the replies.
-  bool WaitForTerminal(std::int64_t timeoutNs) const;
-  bool WaitForBytes(int timeoutMs);
-  bool WaitForBytesNs(std::int64_t timeoutNs);
-  void AwaitReply(const bool& awaited, std::int64_t deadlineMs);
-  void ReadBytes();
+  // terminal_input.cpp: the pump, the keys and the replies.
+  bool Pump(std::int64_t timeoutNs);
+  bool Awaiting(Awaited awaited) const;
+  void AwaitReply(Awaited awaited, std::int64_t deadlineMs);
+  bool ReadBytes();
   void DecodeBytes();
-  void Take(const DecodedInput& input);
+  void TakeHeldKeys();
+  bool Take(const DecodedInput& input);
   bool IsInterrupt(const InputEvent& event) const;
 
   // terminal_stream.cpp: standard output.
@@ -90,45 +84,28 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void EnterDataLineMode();
   void LeaveDataLineMode();
   bool ReadQueuedLines();
-  void TakeQueuedLines();
-  std::size_t HandOutLine(std::uint8_t* bytes, std::size_t size);
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
   Point ReportedCursor(Point guess);
 
   int input_;
   int output_;
-  int wake_ = -1;
-  int continueWake_ = -1;
   TerminalHandles handles_;
   bool newlineReturns_ = true;
 
   ScreenModel model_;
   OutputBuffer out_;
   Renderer renderer_;
-  KeyDecoder decoder_;
-  EventQueue events_;
+  KeyReader keys_;
 
-  std::uint8_t pending_[kInputCapacity];
-  std::size_t pendingSize_ = 0;
-  std::int64_t lastArrivalMs_ = 0;
-  bool inputEnded_ = false;
-
-  bool probing_ = false;           // our query is out and its DA1 reply not yet in
-  std::int64_t probeSentMs_ = 0;
-  bool keyboardProtocol_ = false;  // kitty flags pushed
-  bool cursorAwaited_ = false;     // our cursor query is out and its report not yet in
+  bool cursorAwaited_ = false;  // our cursor query is out and its report not yet in
   Point cursorReport_{1, 1};
 
   // Standard input read as data is typed in the terminal's own line mode,
   // which stays on until the console reads keys again, so that lines queued
-  // behind the one read stay lines. What the terminal has handed over
-  // (and echoed) but the reader has not taken yet waits here, line by line;
-  // it becomes keys when key mode comes back.
+  // behind the one read stay lines; what the reader holds becomes keys when
+  // key mode comes back.
   bool lineMode_ = false;
-  std::uint8_t linesAhead_[kInputCapacity];
-  std::size_t linesAheadSize_ = 0;
-  bool dataEndAhead_ = false;  // an end of data (Ctrl-D) queued behind those lines
-  LineDecoder lineDecoder_;
+  DataLineReader lines_;
 };
 
 }  // namespace platform::terminal

@@ -1,6 +1,7 @@
-// The terminal console's keys: the terminal's bytes waited for and read,
-// decoded into key events and the replies to our queries, the interrupt key
-// under the kitty protocol, and pauses that read on meanwhile.
+// The terminal console's pump and keys: the one poll (the terminal and the
+// link's self-pipe: resizes and continues), the terminal's bytes read and
+// decoded into key events and the replies to our queries, the interrupt
+// key under the kitty protocol, and pauses that read on meanwhile.
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
@@ -11,10 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "runtime/platform/linux/terminal/clock.h"
-#include "runtime/platform/linux/terminal/tty_modes.h"
+#include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/scan_codes.h"
 
 namespace platform::terminal {
@@ -27,44 +27,24 @@ constexpr std::uint32_t kGnuScreen = 83;
 // The end of a pause that is slept without reading the terminal.
 constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
-// What a key read yields once the terminal has gone: Enter, so every wait ends.
-InputEvent EnterPress() {
-  InputEvent enter;
-  enter.keyDown = true;
-  enter.scanCode = scan::kEnter;
-  enter.character = 13;
-  return enter;
-}
-
 }  // namespace
 
 bool TerminalConsole::TakeEvent(InputEvent& event) {
-  NoticeResize();
   LeaveDataLineMode();
-  if (events_.Empty()) {
-    if (!inputEnded_) WaitForBytes(0);
+  if (!keys_.HasEvents()) {
+    Pump(0);
     DecodeBytes();
   }
-  if (events_.Pop(event)) return true;
-  if (inputEnded_) {
-    event = EnterPress();
-    return true;
-  }
-  return false;
+  return keys_.TakeEvent(event);
 }
 
 void TerminalConsole::WaitForInput() {
-  NoticeResize();
   LeaveDataLineMode();
-  if (!events_.Empty() || inputEnded_) return;
+  if (keys_.HasEvents() || keys_.Ended()) return;
   out_.Flush();
-  int timeout = -1;
-  if (pendingSize_ > 0) {
-    // The start of a sequence: wait for its rest only so long.
-    timeout = static_cast<int>(std::max<std::int64_t>(
-        0, kEscapeWaitMs - (NowMs() - lastArrivalMs_)));
-  }
-  WaitForBytes(timeout);
+  // The start of a sequence waits for its rest only so long.
+  const std::int64_t limitMs = keys_.WaitLimitMs();
+  Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
 }
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
@@ -76,103 +56,96 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   LeaveDataLineMode();
   const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
   for (;;) {
-    NoticeResize();
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
-    if (remaining > kLastStretchNs && !inputEnded_ && pendingSize_ < kInputCapacity) {
-      if (WaitForBytesNs(remaining - kLastStretchNs)) DecodeBytes();
+    if (remaining > kLastStretchNs && !keys_.Full()) {
+      if (Pump(remaining - kLastStretchNs)) DecodeBytes();
     } else {
       SleepUntil(deadline);
     }
   }
 }
 
-bool TerminalConsole::WaitForBytes(int timeoutMs) {
-  return WaitForBytesNs(timeoutMs < 0 ? -1 : timeoutMs * kNsPerMs);
-}
-
-// Waits in ppoll() for the terminal, a size change or a continue after a
-// stop (no longer than `timeoutNs`, or for ever when it is negative);
-// whether the terminal has bytes to read.
-bool TerminalConsole::WaitForTerminal(std::int64_t timeoutNs) const {
-  pollfd watched[3] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}, {continueWake_, POLLIN, 0}};
+// The one wait of the console: for the terminal and the link's self-pipe,
+// no longer than `timeoutNs` (for ever when negative). A resize or a
+// continue that came is handled here. In key mode the terminal's bytes are
+// read into the queue; whether some came. In line mode the line reader
+// reads: whether the terminal has a line.
+bool TerminalConsole::Pump(std::int64_t timeoutNs) {
+  // Once the keys have ended the terminal only hangs up again; the line
+  // reader still reads there, to find the end of the data.
+  const bool watchInput = lineMode_ || !keys_.Ended();
+  pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
-  const int ready = ppoll(watched, 3, timeoutNs < 0 ? nullptr : &timeout, nullptr);
-  return ready > 0 && watched[0].revents != 0;
+  const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
+  if (ready <= 0) return false;
+  if (watched[1].revents != 0) {
+    const Wakes wakes = TakeWakes();
+    if (wakes.continued) Continued();
+    if (wakes.resized) Resized();
+  }
+  if (watched[0].revents == 0) return false;
+  return lineMode_ || ReadBytes();
 }
 
-// Waits as WaitForTerminal does and reads what came.
-bool TerminalConsole::WaitForBytesNs(std::int64_t timeoutNs) {
-  if (!WaitForTerminal(timeoutNs)) return false;
-  ReadBytes();
-  return true;
+bool TerminalConsole::Awaiting(Awaited awaited) const {
+  return awaited == Awaited::Probe ? QueryOutstanding() : cursorAwaited_;
 }
 
-// Reads and decodes while `awaited` stays set (the decoder clears it when
-// the reply comes) and the deadline has not passed; a resize or a continue
-// meanwhile is drawn.
-void TerminalConsole::AwaitReply(const bool& awaited, std::int64_t deadlineMs) {
-  while (awaited && !inputEnded_) {
-    NoticeResize();
+// Reads and decodes while the reply is awaited (the decoder's reply ends
+// the wait) and the deadline has not passed.
+void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
+  while (Awaiting(awaited) && !keys_.Ended()) {
     const std::int64_t remaining = deadlineMs - NowMs();
     if (remaining <= 0) return;
-    if (WaitForBytes(static_cast<int>(remaining))) DecodeBytes();
+    if (Pump(remaining * kNsPerMs)) DecodeBytes();
   }
 }
 
-void TerminalConsole::ReadBytes() {
+bool TerminalConsole::ReadBytes() {
   // A sequence start whose wait ran out before these bytes came is decided
   // as it stands first (an Esc, not Alt with the next key).
-  if (pendingSize_ > 0 && NowMs() - lastArrivalMs_ >= kEscapeWaitMs) DecodeBytes();
-  if (pendingSize_ == kInputCapacity) return;
-  const ssize_t got = read(input_, pending_ + pendingSize_, kInputCapacity - pendingSize_);
+  if (keys_.WaitedOut()) DecodeBytes();
+  if (keys_.Full()) return false;
+  const long got = ReadLink(keys_.Space(), keys_.Room());
   if (got > 0) {
-    pendingSize_ += static_cast<std::size_t>(got);
-    lastArrivalMs_ = NowMs();
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    keys_.Arrived(static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got == 0 || errno != EAGAIN) {
     // The terminal hung up. The kernel's SIGHUP may still be on its way (it
     // cuts the terminal's files off first and signals after); the run ends by
     // it now, whichever comes first. Where SIGHUP is ignored or blocked,
     // every key read is Enter from here on, so the run ends by itself.
-    inputEnded_ = true;
+    keys_.End();
     raise(SIGHUP);
   }
+  return false;
 }
 
 void TerminalConsole::DecodeBytes() {
-  const bool complete = inputEnded_ || NowMs() - lastArrivalMs_ >= kEscapeWaitMs;
-  std::size_t offset = 0;
-  while (offset < pendingSize_ && !events_.Full()) {
-    const DecodedInput input = decoder_.Decode(pending_ + offset, pendingSize_ - offset, complete);
-    if (input.kind == DecodedInput::Kind::NeedMore) break;
-    Take(input);
-    offset += std::max<std::size_t>(input.length, 1);
-  }
-  pendingSize_ -= offset;
-  std::memmove(pending_, pending_ + offset, pendingSize_);
+  keys_.Decode([this](const DecodedInput& input) { return Take(input); });
 }
 
-void TerminalConsole::Take(const DecodedInput& input) {
+// What the link held for the keys (typed before the start, or before a
+// stop) joins the queue.
+void TerminalConsole::TakeHeldKeys() { keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room())); }
+
+// A decoded key or reply; whether it is a key for the queue.
+bool TerminalConsole::Take(const DecodedInput& input) {
   using Kind = DecodedInput::Kind;
   switch (input.kind) {
     case Kind::Key:
-      if (IsInterrupt(input.event)) {
-        kill(0, SIGINT);
-      } else {
-        events_.Push(input.event);
-      }
+      if (!IsInterrupt(input.event)) return true;
+      kill(0, SIGINT);
       break;
     case Kind::KeyboardFlags:
-      if (probing_ && !keyboardProtocol_) {
-        PushKeyboardFlags(kKeyboardFlags);
-        keyboardProtocol_ = true;
-      }
+      if (QueryOutstanding()) NoteKittyCapable();
       break;
     case Kind::SecondaryAttributes:
-      if (probing_ && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
+      if (QueryOutstanding() && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
       break;
     case Kind::PrimaryAttributes:
-      probing_ = false;
       NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
@@ -183,15 +156,17 @@ void TerminalConsole::Take(const DecodedInput& input) {
     case Kind::Nothing:
       break;
   }
+  return false;
 }
 
 // With the kitty protocol the interrupt key comes as a key sequence, which
 // the kernel does not see: the console raises its signal as the kernel
-// would. (Quit and suspend are plain keys in either mode.)
+// would, by the same rule, ISIG and the interrupt character as found.
+// (Quit and suspend are plain keys in either mode.)
 bool TerminalConsole::IsInterrupt(const InputEvent& event) const {
-  const termios& saved = SavedTerminalModes();
-  return keyboardProtocol_ && event.keyDown && event.character != 0 &&
-         (saved.c_lflag & ISIG) && event.character == saved.c_cc[VINTR];
+  const termios& found = FoundModes();
+  return KittyFlagsOn() && event.keyDown && event.character != 0 && (found.c_lflag & ISIG) &&
+         event.character == found.c_cc[VINTR];
 }
 
 }  // namespace platform::terminal

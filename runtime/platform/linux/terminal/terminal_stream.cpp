@@ -14,7 +14,6 @@ void TerminalConsole::ScrollWholeScreen(Cell blank) {
 }
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
-  NoticeResize();
   NoticeGivenBack();
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(),
                         {.newlineReturns = newlineReturns_, .wrapAtOnce = false});
@@ -35,16 +34,13 @@ bool TerminalConsole::ReadStandardInput(std::uint8_t* bytes, std::size_t size, s
   if (size == 0) return true;
   Flush();
   for (;;) {
-    if (linesAheadSize_ == 0) {
-      if (dataEndAhead_) {
-        dataEndAhead_ = false;
-        return true;
-      }
+    if (lines_.Empty()) {
+      if (lines_.TakeDataEnd()) return true;
       EnterDataLineMode();
       if (!ReadQueuedLines()) return false;
-      if (linesAheadSize_ == 0) return true;  // the end of the data (Ctrl-D)
+      if (lines_.Empty()) return true;  // the end of the data (Ctrl-D)
     }
-    *got = HandOutLine(bytes, size);
+    *got = lines_.HandOutLine(bytes, size);
     if (*got > 0) return true;  // else the line held nothing CP852 has: read on
   }
 }

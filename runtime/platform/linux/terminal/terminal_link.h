@@ -1,0 +1,93 @@
+// The terminal link: everything the program has changed on its terminal and
+// must give back, as one record that the console, the signal handlers and
+// the restore share (only here, nowhere mirrored): the descriptors, the
+// modes as found and the mode now, whether the terminal speaks the kitty
+// keyboard protocol and whether our flags are on it, the query that is out
+// and when it went out, and what was typed but not read when the terminal
+// was given away over a stop. Its signal handlers (stops, continue, size)
+// write which signal came into one self-pipe, which the console's pump
+// reads. Every change the console makes runs with the signals held off, so
+// a handler always finds the record whole.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::terminal {
+
+// How long an answer to a query may take from its sending.
+constexpr int kReplyWaitMs = 100;
+// The kitty keyboard flags we push: disambiguate 1, event types 2,
+// alternate keys 4, all keys as escape codes 8, associated text 16.
+constexpr unsigned kKeyboardFlags = 31;
+
+// Takes the terminal on `input` (written on `output`): saves its modes,
+// opens a non-blocking file of it of our own (the reads, and the writes of
+// a way out, which must never wait without a bound), the self-pipe, and the
+// handlers of the stop signals, SIGCONT and SIGWINCH (each only over its
+// default action). False when `input` is no terminal. Only the first call
+// does anything.
+bool OpenLink(int input, int output);
+const termios& FoundModes();
+
+// Key mode: non-canonical, no echo, no flow control, CR kept as CR; the
+// signal characters as found but for suspend and quit (plain keys), so the
+// interrupt key follows ISIG as found. The kitty flags go on the terminal
+// if it speaks the protocol and they are not on it yet. Where the terminal
+// was not in key mode (the start, after a stop, after line mode), what
+// waits on it was typed under its modes as found: it is taken now, as the
+// keys it was typed as (TypedUnderFoundModes), and held for the console;
+// how many bytes that was.
+std::size_t TakeKeyMode();
+// The terminal's own line mode: the modes as found but for the suspend
+// and quit characters, which stay off; the kitty flags popped.
+void TakeLineMode();
+
+// A byte that the terminal's line mode under the found modes has handed
+// over, as the key typed: where those modes map CR to LF, LF is Enter.
+std::uint8_t TypedUnderFoundModes(std::uint8_t byte);
+
+// The terminal answered that it speaks the kitty protocol: its flags go on
+// at once in key mode (and after every stop).
+void NoteKittyCapable();
+// Whether our flags are on the terminal: keys come as kitty sequences.
+bool KittyFlagsOn();
+
+// The start-up query is out (its last answer, DA1, still to come).
+void NoteQuerySent();
+void NoteQueryAnswered();
+bool QueryOutstanding();
+std::int64_t QuerySentMs();
+
+// The descriptor the console polls and reads the terminal on, and a read
+// of it that never waits (EAGAIN: nothing now, perhaps taken by a stop
+// between the poll and the read), interrupted reads retried; as read().
+int LinkInput();
+long ReadLink(std::uint8_t* bytes, std::size_t size);
+
+// What the terminal held for us (typed before a stop, or under the found
+// modes): up to `room` bytes moved to `bytes`.
+std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room);
+
+// The self-pipe: its read end for the pump's poll, and the signals that
+// came since the last look.
+int WakeInput();
+struct Wakes {
+  bool resized = false;
+  bool continued = false;
+};
+Wakes TakeWakes();
+
+// Gives everything back for good, exactly once over any number of calls
+// (a signal during the normal end, a second signal during the first): the
+// flags popped, the default colours, what the terminal still sends up to
+// the answer of a query asked behind the pop (key releases on their way)
+// dropped, the modes as found with the input flushed. Every write bounded
+// in time. Safe in a signal handler; the signals wait while it runs.
+void RestoreTerminal();
+// Whether the terminal has been given back for good: others write next.
+bool TerminalGivenBack();
+
+}  // namespace platform::terminal
