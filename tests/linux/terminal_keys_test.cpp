@@ -111,7 +111,7 @@ TEST(TerminalKeys, ControlBytesCharactersAndAltPrefix) {
       {"Backspace as DEL and as BS", "\x7f\x08", {"0E 08", "0E 08"}},
       {"Enter, Tab", "\r\t", {"1C 0D", "0F 09"}},
       {"Ctrl+A, Ctrl+S, Ctrl+Z", "\x01\x13\x1a", {"1E 01 LCtrl", "1F 13 LCtrl", "2C 1A LCtrl"}},
-      {"Ctrl+Space", std::string(1, '\0'), {"39 00 LCtrl"}},
+      {"NUL: Ctrl+2, as a PC keyboard sends it", std::string(1, '\0'), {"03 00 LCtrl"}},
       {"Ctrl+backslash", "\x1c", {"2B 1C LCtrl"}},
       {"letters and shifted punctuation", "aA!5", {"1E 61", "1E 41 Shift", "02 21 Shift", "06 35"}},
       {"Alt+x", "\x1bx", {"2D 78 LAlt"}},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "runtime/platform/byte_key.h"
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
@@ -56,33 +57,11 @@ DecodedInput WithAlt(DecodedInput key) {
   return key;
 }
 
-// A key of one byte below 0x80 other than ESC: a control byte or an ASCII
-// character (Shift where the US layout needs it).
-DecodedInput ByteKey(std::uint8_t byte) {
-  switch (byte) {
-    case 0x08:
-    case 0x7F:
-      return KeyEvent(scan::kBackspace, 8, 0, 1);
-    case 0x09:
-      return KeyEvent(scan::kTab, 9, 0, 1);
-    case 0x0D:
-      return KeyEvent(scan::kEnter, 13, 0, 1);
-    case 0x00:
-      return KeyEvent(scan::kSpace, 0, kLeftCtrlPressed, 1);
-    default:
-      break;
-  }
-  if (byte < 0x1B) {
-    return KeyEvent(UsKeyOf(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
-                    kLeftCtrlPressed, 1);
-  }
-  if (byte < 0x20) {
-    // Ctrl with backslash, ], ^ and _.
-    constexpr std::uint8_t kPunctuation[4] = {'\\', ']', '6', '-'};
-    return KeyEvent(UsKeyOf(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
-  }
-  const UsKey key = UsKeyOf(byte);
-  return KeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u, 1);
+// A key of one byte: the byte's key (a CP852 byte from 0x80 on is a key
+// without a scan code).
+DecodedInput ByteKey(std::uint8_t byte, std::size_t length = 1) {
+  const platform::ByteKey key = KeyOfByte(byte);
+  return KeyEvent(key.scanCode, key.character, key.controlKeyState, length);
 }
 
 // ESC and a byte that no sequence follows: Alt with that byte's key.
@@ -100,7 +79,7 @@ DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool compl
   if (utf8.status == Utf8::Status::Invalid) return Skip(utf8.length);
   std::uint8_t byte;
   if (!UnicodeToCp852(utf8.value, byte)) return Skip(utf8.length);
-  return KeyEvent(0, byte, 0, utf8.length);
+  return ByteKey(byte, utf8.length);
 }
 
 // What Ctrl makes of a character key where no text comes with it.
@@ -146,7 +125,7 @@ DecodedInput KeyDecoder::Decode(const std::uint8_t* bytes, std::size_t size, boo
 
 DecodedInput KeyDecoder::DecodeEscape(const std::uint8_t* bytes, std::size_t size,
                                       bool complete) {
-  if (size == 1) return complete ? KeyEvent(scan::kEsc, 27, 0, 1) : NeedMore();
+  if (size == 1) return complete ? ByteKey(kEscape) : NeedMore();
   if (bytes[1] == '[') return DecodeCsi(bytes, size, complete);
   if (bytes[1] == 'O') return DecodeSs3(bytes, size, complete);
   return DecodeAltKey(bytes, size, complete);
@@ -162,7 +141,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
     if (size > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
       inner = DecodeEscape(bytes + 1, size - 1, complete);
     } else {
-      inner = KeyEvent(scan::kEsc, 27, 0, 1);
+      inner = ByteKey(kEscape);
     }
   } else {
     inner = DecodePlain(bytes + 1, size - 1, complete);
