@@ -60,4 +60,24 @@ TEST(ByteKey, EachByteIsThePcKeyThatSendsIt) {
   }
 }
 
+// Ctrl with a key types the byte whose key is Ctrl with it, and no other.
+TEST(ByteKey, CtrlWithAKeyTypesTheByteOfThatKey) {
+  const struct {
+    char key;
+    std::uint8_t byte;
+  } cases[] = {{'a', 1}, {'h', 8}, {'m', 13}, {'z', 26}, {'[', 27}, {'\\', 28},
+               {']', 29}, {'6', 30}, {'-', 31}, {'2', 0},  {'1', 0},  {'/', 0}};
+  for (const auto& c : cases) EXPECT_EQ(platform::ControlByteOf(c.key), c.byte) << c.key;
+  for (int byte = 1; byte < 0x20; ++byte) {
+    const platform::ByteKey key = platform::KeyOfByte(static_cast<std::uint8_t>(byte));
+    if (!(key.controlKeyState & platform::kLeftCtrlPressed)) continue;
+    for (int character = 0x21; character < 0x7F; ++character) {
+      const platform::UsKey typing = platform::UsKeyOf(static_cast<std::uint8_t>(character));
+      if (typing.scanCode == key.scanCode && !typing.shifted) {
+        EXPECT_EQ(platform::ControlByteOf(static_cast<char32_t>(character)), byte) << byte;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 //     key; 28 ... 31 are Ctrl with backslash, ], 6 and minus;
 //   - a printable ASCII character is its key on the US layout (Shift where
 //     the layout needs it); a byte from 128 on has no key of its own.
+// And the other way, for a terminal that reports Ctrl with a key rather
+// than the byte (the kitty protocol): the byte that Ctrl with it types.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,11 @@
 #include "runtime/platform/us_layout.h"
 
 namespace platform {
+
+namespace byte_key {
+// Besides the letters, the keys that Ctrl turns into a control byte: 27 ... 31.
+inline constexpr char kCtrlSigns[] = "[\\]6-";
+}  // namespace byte_key
 
 struct ByteKey {
   std::uint8_t scanCode;
@@ -46,12 +53,22 @@ constexpr ByteKey KeyOfByte(std::uint8_t byte) {
     return {UsKeyOf(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte, kLeftCtrlPressed};
   }
   if (byte < 0x20) {
-    constexpr char kWithCtrl[] = "\\]6-";  // 0x1C ... 0x1F
-    return {UsKeyOf(static_cast<std::uint8_t>(kWithCtrl[byte - 0x1C])).scanCode, byte,
-            kLeftCtrlPressed};
+    const char sign = byte_key::kCtrlSigns[byte - 0x1B];
+    return {UsKeyOf(static_cast<std::uint8_t>(sign)).scanCode, byte, kLeftCtrlPressed};
   }
   const UsKey key = UsKeyOf(byte);
   return {key.scanCode, byte, key.shifted ? std::uint32_t{kShiftPressed} : 0u};
+}
+
+// The other way: the byte that Ctrl with the key of an unshifted character
+// types, as on a PC; 0 where it types none (Ctrl-2 gives NUL, which is no
+// character either).
+constexpr std::uint8_t ControlByteOf(char32_t key) {
+  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 1);
+  for (std::uint8_t i = 0; i < sizeof byte_key::kCtrlSigns - 1; ++i) {
+    if (key == static_cast<char32_t>(byte_key::kCtrlSigns[i])) return 0x1B + i;
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -171,6 +171,8 @@ TEST(TerminalKeys, KittyProtocol) {
       {"release of a", "\x1b[97;1:3u", {"up 1E 61"}},
       {"repeat of a", "\x1b[97;1:2;97u", {"1E 61"}},
       {"Ctrl+c", "\x1b[99;5u", {"2E 03 LCtrl"}},
+      {"Ctrl with 6 and minus: the bytes 30 and 31; Ctrl+2: none", "\x1b[54;5u\x1b[45;5u\x1b[50;5u",
+       {"07 1E LCtrl", "0C 1F LCtrl", "03 00 LCtrl"}},
       {"Alt+x", "\x1b[120;3u", {"2D 78 LAlt"}},
       {"Esc, Enter, Tab, Backspace", "\x1b[27u\x1b[13u\x1b[9u\x1b[127u",
        {"01 1B", "1C 0D", "0F 09", "0E 08"}},

@@ -82,13 +82,6 @@ DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool compl
   return ByteKey(byte, utf8.length);
 }
 
-// What Ctrl makes of a character key where no text comes with it.
-std::uint8_t ControlCharacter(std::uint32_t code) {
-  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 1);
-  if (code >= '[' && code <= ']') return static_cast<std::uint8_t>(code - '[' + 0x1B);
-  return 0;
-}
-
 // Builds a legacy key's form ("[15~") from its introducer, number and final byte.
 // `form` has room for kFormSize bytes; the number is at most kLargestNumber.
 constexpr std::size_t kFormSize = 12;
@@ -320,7 +313,7 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   if (text != 0) {
     inCodePage = UnicodeToCp852(text, character);
   } else if (state & (kLeftCtrlPressed | kRightCtrlPressed)) {
-    character = ControlCharacter(code);
+    character = ControlByteOf(code);
   } else {
     const std::uint32_t typed = (state & kShiftPressed) && shifted != 0 ? shifted : code;
     inCodePage = UnicodeToCp852(typed, character);
