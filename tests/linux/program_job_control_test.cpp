@@ -5,7 +5,6 @@
 // late with a stop before it, and typed bytes that nobody read at the end.
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "tests/support/linux/program_run.h"
 #include "tests/support/linux/pty_session.h"
 #include "tests/support/linux/tmux_session.h"
+#include "tests/support/linux/tty_state.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -29,25 +29,14 @@ using test_support::kExample;
 using test_support::kProgram;
 using test_support::ProgramOnTerminal;
 using test_support::PtySession;
+using test_support::Canonical;
 using test_support::ReadWholeFile;
 using test_support::RunCommand;
+using test_support::Stopped;
 using test_support::TmuxSession;
 using test_support::WaitUntil;
 
 const std::string kResult = "2\r\n2 1 \r\n7\r\n";
-
-bool Stopped(pid_t pid) {
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end != std::string::npos && stat.compare(end + 2, 1, "T") == 0;
-}
-
-// Whether the modes that `stty -g` printed have canonical input on.
-bool Canonical(const std::string& modes) {
-  std::size_t at = 0;
-  for (int field = 0; field < 3; ++field) at = modes.find(':', at) + 1;
-  return (std::stoul(modes.substr(at), nullptr, 16) & ICANON) != 0;
-}
 
 void ExpectEndsWith(PtySession& pty, int code) {
   const int status = pty.WaitForExit();
@@ -107,6 +96,8 @@ TEST_F(ProgramOnTerminal, BytesUnreadAtTheEndNeverReachTheShell) {
       pty.Signal(SIGSTOP);
       ASSERT_TRUE(WaitUntil([&] { return Stopped(pty.Pid()); }, 10000));
       pty.Type("echo LEAK\r");
+      // The terminal queues what is typed a little later: in the queue first.
+      ASSERT_TRUE(WaitUntil([&] { return pty.PendingInput() == 10; }, 10000));
       pty.Signal(SIGTERM);
       pty.Signal(SIGCONT);
     }
