@@ -73,8 +73,11 @@ TEST_F(ProgramOnTerminal, ClosedStandardHandleStaysClosed) {
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
     EXPECT_EQ(OpenAs(pty.Pid(), c.closed), "") << "the console took it";
     pty.Type("adat.txt\r");
-    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // once the program has it open
+    int writer = -1;  // opens once the program has the FIFO open for reading
+    WaitUntil([&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+              10000);
     ASSERT_GE(writer, 0);
+    fcntl(writer, F_SETFL, 0);
     // The open itself may take the lowest number; the file is moved above
     // the standard handles before it is read.
     const bool movedUp = WaitUntil([&] { return DescriptorOf(pty.Pid(), fifo) > 2; }, 10000);

@@ -225,6 +225,10 @@ class ProgramAsAJob : public testing::Test {
     }, 10000);
     return pid.empty() ? -1 : std::stoi(pid);
   }
+  bool InKeyMode() const {
+    std::string tty = Format("#{pane_tty}");
+    return !Canonical(RunCommand({"stty", "-F", tty, "-g"}).output);
+  }
   std::string Format(const std::string& format) const {
     std::string value = tmux_->Tmux({"display-message", "-p", format});
     if (!value.empty() && value.back() == '\n') value.pop_back();
@@ -253,7 +257,7 @@ TEST_F(ProgramAsAJob, StopsByTheSignalThatAskedForIt) {
     ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
     EXPECT_EQ(OutputOf("echo $?", "status" + std::to_string(stop.signal)), stop.status);
     Run("fg");
-    ASSERT_TRUE(WaitUntil([&] { return !Stopped(pid); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return InKeyMode(); }, 10000)) << "the terminal taken again";
   }
   tmux_->SendKeys({"-l", "adat.txt\r"});
   ASSERT_TRUE(tmux_->WaitForText("  3.:   4|  5"));
