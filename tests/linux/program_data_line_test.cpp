@@ -64,13 +64,15 @@ TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
   auto shown = Rows();
   shown.resize(7);
   EXPECT_EQ(shown, lastRows);
-  // Broken today: where the terminal scrolls under the echo, the model
-  // scrolls its own top rows (in its coordinates, not the view's) and puts
-  // the echo through the view as it was before the scroll, so the page
-  // grown back has lost rows above the data. The echo following belongs to
-  // the data-line reader, which is being rebuilt.
-  GTEST_SKIP() << "the echo's scroll on a terminal smaller than the page is not followed "
-                  "into the page (the page grown back has lost rows)";
+  // Broken today: a line feed of the echo on the terminal's bottom row
+  // scrolls the whole page in the model (FollowEcho's scroll, through
+  // ScreenModel::ScrollWholeRowsUp), where a terminal of the page's size
+  // would only have moved down a row, and the echo of the lines after it is
+  // put through the view as it stood before; grown back, the page has lost
+  // the rows above the data. The echo following is the data-line reader's,
+  // which is being rebuilt.
+  GTEST_SKIP() << "the echo's line feeds at the bottom of a terminal smaller than the page "
+                  "scroll the page in the model: grown back, it has lost rows";
   session_->Resize(80, 25);
   ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 25 && Rows()[0] == page[0]; }, 10000));
   auto grown = Rows();
