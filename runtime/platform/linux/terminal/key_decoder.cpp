@@ -8,7 +8,6 @@
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
-#include "runtime/platform/scan_codes.h"
 #include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
