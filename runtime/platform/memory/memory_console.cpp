@@ -3,39 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/platform/byte_key.h"
 #include "runtime/platform/key_events.h"
-#include "runtime/platform/scan_codes.h"
 #include "runtime/platform/teletype.h"
-#include "runtime/platform/us_layout.h"
 
 namespace platform {
-
-namespace {
-
-// The key that types a byte: the US layout's for the printable ones; for
-// 8, 9, 13 and 27 Backspace, Tab, Enter and Esc; for the other bytes 1 ... 26
-// the letter that Ctrl goes with (Ctrl is added by the caller).
-UsKey KeyOf(std::uint8_t b) {
-  switch (b) {
-    case 8:
-      return {scan::kBackspace, false};
-    case 9:
-      return {scan::kTab, false};
-    case 13:
-      return {scan::kEnter, false};
-    case 27:
-      return {scan::kEsc, false};
-    default:
-      break;
-  }
-  if (b >= 1 && b <= 26) return UsKeyOf(static_cast<std::uint8_t>('a' + b - 1));
-  return UsKeyOf(b);
-}
-
-// Control bytes that have a key of their own rather than Ctrl with a letter.
-bool IsOwnKey(std::uint8_t b) { return b == 8 || b == 9 || b == 13 || b == 27; }
-
-}  // namespace
 
 MemoryConsole::MemoryConsole() : MemoryConsole(Options{}) {}
 
@@ -127,11 +99,8 @@ void MemoryConsole::Tap(std::uint8_t scanCode, std::uint8_t character, std::uint
 
 void MemoryConsole::Type(std::string_view text) {
   for (const char c : text) {
-    const auto b = static_cast<std::uint8_t>(c);
-    const UsKey key = KeyOf(b);
-    std::uint32_t state = key.shifted ? std::uint32_t{kShiftPressed} : 0u;
-    if (b >= 1 && b <= 26 && !IsOwnKey(b)) state |= kLeftCtrlPressed;
-    Tap(key.scanCode, b, state);
+    const ByteKey key = KeyOfByte(static_cast<std::uint8_t>(c));
+    Tap(key.scanCode, key.character, key.controlKeyState);
   }
 }
 

@@ -82,9 +82,7 @@ class MemoryConsole : public Console, public ConsoleStream {
   void Release(std::uint8_t scanCode, std::uint8_t character = 0, std::uint32_t keyState = 0);
   // A press and its release.
   void Tap(std::uint8_t scanCode, std::uint8_t character = 0, std::uint32_t keyState = 0);
-  // Taps each byte of `text` with its US-layout key: Shift for capitals and
-  // shifted signs; Backspace, Tab, Enter and Esc for 8, 9, 13 and 27; Ctrl
-  // with a letter for the other bytes 1 ... 26; scan code 0 for the rest.
+  // Taps each byte of `text` with the key that sends it (KeyOfByte).
   void Type(std::string_view text);
   // Bytes that a read of standard input in the console's own line mode returns.
   void ScriptStandardInput(std::string_view bytes) { standardInput_.append(bytes); }

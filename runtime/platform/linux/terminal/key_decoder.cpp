@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "runtime/platform/byte_key.h"
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/key_events.h"
 #include "runtime/platform/linux/terminal/key_sequences.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
-#include "runtime/platform/scan_codes.h"
 #include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
@@ -54,33 +54,11 @@ DecodedInput WithAlt(DecodedInput key) {
   return key;
 }
 
-// A key of one byte below 0x80 other than ESC: a control byte or an ASCII
-// character (Shift where the US layout needs it).
-DecodedInput ByteKey(std::uint8_t byte) {
-  switch (byte) {
-    case 0x08:
-    case 0x7F:
-      return KeyEvent(scan::kBackspace, 8, 0, 1);
-    case 0x09:
-      return KeyEvent(scan::kTab, 9, 0, 1);
-    case 0x0D:
-      return KeyEvent(scan::kEnter, 13, 0, 1);
-    case 0x00:
-      return KeyEvent(scan::kSpace, 0, kLeftCtrlPressed, 1);
-    default:
-      break;
-  }
-  if (byte < 0x1B) {
-    return KeyEvent(UsKeyOf(static_cast<std::uint8_t>('a' + byte - 1)).scanCode, byte,
-                    kLeftCtrlPressed, 1);
-  }
-  if (byte < 0x20) {
-    // Ctrl with backslash, ], ^ and _.
-    constexpr std::uint8_t kPunctuation[4] = {'\\', ']', '6', '-'};
-    return KeyEvent(UsKeyOf(kPunctuation[byte - 0x1C]).scanCode, byte, kLeftCtrlPressed, 1);
-  }
-  const UsKey key = UsKeyOf(byte);
-  return KeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u, 1);
+// A key of one byte: the byte's key (a CP852 byte from 0x80 on is a key
+// without a scan code).
+DecodedInput ByteKey(std::uint8_t byte, std::size_t length = 1) {
+  const platform::ByteKey key = KeyOfByte(byte);
+  return KeyEvent(key.scanCode, key.character, key.controlKeyState, length);
 }
 
 // ESC and a byte that no sequence follows: Alt with that byte's key.
@@ -98,14 +76,7 @@ DecodedInput DecodePlain(const std::uint8_t* bytes, std::size_t size, bool compl
   if (utf8.status == Utf8::Status::Invalid) return Skip(utf8.length);
   std::uint8_t byte;
   if (!UnicodeToCp852(utf8.value, byte)) return Skip(utf8.length);
-  return KeyEvent(0, byte, 0, utf8.length);
-}
-
-// What Ctrl makes of a character key where no text comes with it.
-std::uint8_t ControlCharacter(std::uint32_t code) {
-  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 1);
-  if (code >= '[' && code <= ']') return static_cast<std::uint8_t>(code - '[' + 0x1B);
-  return 0;
+  return ByteKey(byte, utf8.length);
 }
 
 // Builds a legacy key's form ("[15~") from its introducer, number and final byte.
@@ -144,7 +115,7 @@ DecodedInput KeyDecoder::Decode(const std::uint8_t* bytes, std::size_t size, boo
 
 DecodedInput KeyDecoder::DecodeEscape(const std::uint8_t* bytes, std::size_t size,
                                       bool complete) {
-  if (size == 1) return complete ? KeyEvent(scan::kEsc, 27, 0, 1) : NeedMore();
+  if (size == 1) return complete ? ByteKey(kEscape) : NeedMore();
   if (bytes[1] == '[') return DecodeCsi(bytes, size, complete);
   if (bytes[1] == 'O') return DecodeSs3(bytes, size, complete);
   return DecodeAltKey(bytes, size, complete);
@@ -160,7 +131,7 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
     if (size > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
       inner = DecodeEscape(bytes + 1, size - 1, complete);
     } else {
-      inner = KeyEvent(scan::kEsc, 27, 0, 1);
+      inner = ByteKey(kEscape);
     }
   } else {
     inner = DecodePlain(bytes + 1, size - 1, complete);
@@ -339,7 +310,7 @@ DecodedInput KeyDecoder::DecodeKittyKey(std::uint32_t code, std::uint32_t shifte
   if (text != 0) {
     inCodePage = UnicodeToCp852(text, character);
   } else if (state & (kLeftCtrlPressed | kRightCtrlPressed)) {
-    character = ControlCharacter(code);
+    character = ControlByteOf(code);
   } else {
     const std::uint32_t typed = (state & kShiftPressed) && shifted != 0 ? shifted : code;
     inCodePage = UnicodeToCp852(typed, character);

@@ -7,15 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/byte_key.h"
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
-#include "runtime/platform/scan_codes.h"
 #include "runtime/platform/key_events.h"
 #include "runtime/platform/linux/signals.h"
 #include "runtime/platform/teletype.h"
-#include "runtime/platform/us_layout.h"
 
 namespace platform::terminal {
 
@@ -141,8 +140,8 @@ bool LineModeConsole::CutShort() const {
 }
 
 // Takes one character from the bytes read and says whether it is a key: CR,
-// LF or CR LF is Enter; a byte below 0x80 is itself; a UTF-8 character is
-// its CP852 byte, or nothing when CP852 lacks it.
+// LF or CR LF is Enter; any other character is the key of its CP852 byte,
+// or nothing when CP852 lacks it.
 bool LineModeConsole::DecodeKey(InputEvent& event) {
   const Utf8 utf8 = DecodeTerminalText(pending_.Data(), pending_.Size());
   pending_.Drop(utf8.length);
@@ -153,16 +152,12 @@ bool LineModeConsole::DecodeKey(InputEvent& event) {
   if (lineFeedAfterReturn) return false;
   if (character == '\r' || character == '\n') {
     event = EnterPress();
-  } else if (character == 0x08 || character == 0x7F) {
-    event = MakeKeyEvent(scan::kBackspace, 8);
-  } else if (character == 0x1B) {
-    event = MakeKeyEvent(scan::kEsc, 27);
-  } else {
-    std::uint8_t byte;
-    if (!UnicodeToCp852(character, byte)) return false;
-    const UsKey key = UsKeyOf(byte);
-    event = MakeKeyEvent(key.scanCode, byte, key.shifted ? kShiftPressed : 0u);
+    return true;
   }
+  std::uint8_t byte;
+  if (!UnicodeToCp852(character, byte)) return false;
+  const ByteKey key = KeyOfByte(byte);
+  event = MakeKeyEvent(key.scanCode, key.character, key.controlKeyState);
   return true;
 }
 

@@ -1,0 +1,135 @@
+// The empty data-file name on a terminal: the data typed in the terminal's
+// own line mode, whose echo the program follows. On a terminal smaller than
+// the page, with a typed row the terminal erased, and with a character cut
+// between two reads of a long line.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/linux/command.h"
+#include "tests/support/linux/program_run.h"
+#include "tests/support/linux/pty_session.h"
+#include "tests/support/linux/tty_state.h"
+#include "tests/support/linux/vt_emulator.h"
+
+namespace {
+
+using test_support::Canonical;
+using test_support::ProgramOnTerminal;
+using test_support::ProgramRun;
+using test_support::PtySession;
+using test_support::VtEmulator;
+using test_support::WaitUntil;
+
+const std::string kPrompt = "Adatfájl-név:";
+
+// Enter alone at the data prompt; the terminal is then in its line mode.
+void EmptyDataName(PtySession& pty) {
+  ASSERT_TRUE(pty.WaitForOutput(kPrompt));
+  pty.Type("\r");
+  ASSERT_TRUE(WaitUntil([&] { return Canonical(pty.Modes()); }, 10000));
+}
+
+// The terminal smaller than the page, the data prompt below its last row:
+// the echo of each data line, and the terminal's own scroll at its bottom
+// row, are followed into the page's rows, so the page grown back whole has
+// every line where it was typed and the echo rows below them.
+TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
+  Start();
+  std::vector<std::string> page = {std::string(29, ' ') + "Porlanka -- beolvasás"};
+  for (int k = 1; k <= 10; ++k) {
+    const std::string wrong = "rossz" + std::to_string(k);
+    ReadData(wrong, kPrompt + wrong);
+    page.push_back(kPrompt + wrong);
+  }
+  session_->Resize(60, 8);
+  ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 8 && Rows()[6] == kPrompt + "rossz10"; },
+                        10000))
+      << testing::PrintToString(Rows());
+  Press("Enter");
+  const std::string tty = session_->Tmux({"display-message", "-p", "#{pane_tty}"});
+  ASSERT_TRUE(WaitUntil([&] {
+    return Canonical(test_support::RunCommand({"stty", "-F", tty.substr(0, tty.size() - 1), "-g"})
+                         .output);
+  }, 10000));
+  Type("3 5\r2 3\r3 4\r4 5\r");
+  ASSERT_TRUE(ShowsText("  3.:   4|  5")) << testing::PrintToString(Rows());
+  page.insert(page.end(), {kPrompt, "3 5", "2 3", "3 4", "4 5", "N:3, H:5", "  1.:   2|  3",
+                           "  2.:   3|  4", "  3.:   4|  5"});
+  const std::vector<std::string> lastRows(page.end() - 7, page.end());
+  auto shown = Rows();
+  shown.resize(7);
+  EXPECT_EQ(shown, lastRows);
+  // Broken today: a line feed of the echo on the terminal's bottom row
+  // scrolls the whole page in the model (FollowEcho's scroll, through
+  // ScreenModel::ScrollWholeRowsUp), where a terminal of the page's size
+  // would only have moved down a row, and the echo of the lines after it is
+  // put through the view as it stood before; grown back, the page has lost
+  // the rows above the data. The echo following is the data-line reader's,
+  // which is being rebuilt.
+  GTEST_SKIP() << "the echo's line feeds at the bottom of a terminal smaller than the page "
+                  "scroll the page in the model: grown back, it has lost rows";
+  session_->Resize(80, 25);
+  ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 25 && Rows()[0] == page[0]; }, 10000));
+  auto grown = Rows();
+  grown.resize(page.size());
+  EXPECT_EQ(grown, page);
+  Press("x");
+  ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
+  Type("eredm.txt");
+  Press("Enter");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+// A data line typed with a mistake that the terminal erases (Backspace in
+// its line mode: its echo writes blanks in its default colours over the
+// page): once the line is read, the rest of that row shows the page's
+// colours again, and only the typed text stays in the terminal's own.
+TEST_F(ProgramOnTerminal, RowErasedByTheTerminalKeepsThePageColoursPastTheText) {
+  PtySession pty;
+  Start(pty);
+  EmptyDataName(pty);
+  pty.Type("3 5xyz\x7f\x7f\x7f\r2 3\r3 4\r4 5\r");
+  ASSERT_TRUE(pty.WaitForOutput("4|  5"));
+  VtEmulator screen(80, 25);
+  screen.Feed(pty.Output());
+  const int page = screen.At(1, 1).background;
+  ASSERT_NE(page, -1);
+  EXPECT_EQ(screen.RowText(3).substr(0, 4), "3 5 ");
+  for (int col = 1; col <= 3; ++col) EXPECT_EQ(screen.At(col, 3).background, -1) << col;
+  for (int col = 4; col <= 80; ++col) EXPECT_EQ(screen.At(col, 3).background, page) << col;
+  pty.Signal(SIGTERM);
+  pty.WaitForExit();
+}
+
+// A data line longer than a read of standard input hands out (the text
+// layer's buffer of 256 bytes) with a UTF-8 character across the cut: the
+// character is whole in the next read. Here "é" right after a number, so
+// that the number is malformed (106) only if the character arrives.
+TEST_F(ProgramOnTerminal, CharacterCutBetweenTwoReadsOfADataLine) {
+  const struct {
+    const char* what;
+    std::string line;
+  } kLines[] = {
+      {"short line", "3 5\xc3\xa9\r"},
+      {"é across the 256th byte", "3" + std::string(253, ' ') + "5\xc3\xa9\r"},
+  };
+  for (const auto& c : kLines) {
+    SCOPED_TRACE(c.what);
+    PtySession pty;
+    Start(pty);
+    EmptyDataName(pty);
+    pty.Type(c.line);
+    const int status = pty.WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 106);
+  }
+}
+
+}  // namespace
