@@ -6,8 +6,8 @@
 #   fuzz     the fuzz targets (fuzz/run)
 #   windows  the Windows build and its tests under Wine (scripts/test-windows.sh)
 #   bench    the benchmarks (bench/run)
-#   package  the Debian package (scripts/make-package; dpkg-shlibdeps
-#            finds the C library version the program needs)
+#   package  the Debian package (scripts/make-package; dpkg-shlibdeps, with
+#            file, finds the C library version the program needs)
 # The names that carry a compiler's version follow the compiler found here
 # (libgcc-N-dev holds GCC's libbacktrace, read at an error stop;
 # libclang-rt-N-dev the sanitizer and libFuzzer run-time; llvm-N the
@@ -39,7 +39,7 @@ for set in "$@"; do
     fuzz) echo "cmake ninja-build clang $(clang_versioned)" ;;
     windows) echo "cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest tmux util-linux" ;;
     bench) echo "cmake ninja-build g++ $(gcc_versioned) libncurses-dev" ;;
-    package) echo "cmake ninja-build g++ $(gcc_versioned) dpkg-dev" ;;
+    package) echo "cmake ninja-build g++ $(gcc_versioned) dpkg-dev file" ;;
     *) echo "packages: unknown set $set" >&2; exit 2 ;;
   esac
 done | tr ' ' '\n' | grep -v '^$' | awk '!seen[$0]++' | tr '\n' ' '
