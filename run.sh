@@ -3,8 +3,7 @@
 # it in the folder this was called from, so data files there are found.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
-"$root/scripts/ensure-packages.sh" cmake ninja-build g++
-"$root/scripts/ensure-packages.sh" $("$root/scripts/toolchain-packages.sh" gcc)
+"$root/scripts/ensure-packages.sh" $("$root/scripts/packages.sh" program)
 (cd "$root" && cmake --preset program >/dev/null &&
   cmake --build --preset program --target Porlanka_V2)
 exec "$root/build/Porlanka_V2"

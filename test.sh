@@ -3,9 +3,8 @@
 # bounded fuzz runs, then the Windows build and its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure-packages.sh cmake ninja-build g++ clang libgtest-dev tmux util-linux locales \
-  pkg-config libvterm-dev
-scripts/ensure-packages.sh $(scripts/toolchain-packages.sh gcc clang)
+# Everything the steps below need, asked for at once before anything is built.
+scripts/ensure-packages.sh $(scripts/packages.sh tests fuzz windows)
 jobs=$(nproc)
 
 # The normal build, then the same suite under AddressSanitizer and

@@ -19,4 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C and C++ run-time libraries and winpthreads inside the executable;
 # no link time in the header, so that the same sources link to the same bytes.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
+# The header asks for Windows 8 (6.2), the first with GetCurrentThreadStackLimits:
+# an older Windows refuses the executable with its own message.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp \
+-Wl,--major-os-version,6 -Wl,--minor-os-version,2 \
+-Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,2")

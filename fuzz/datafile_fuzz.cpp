@@ -36,7 +36,7 @@ void Check(bool condition, const char* what) {
 }
 
 // The data file: one real file in a folder of its own (in memory where
-// /dev/shm exists), rewritten for every input through a descriptor of our
+// /dev/shm takes a folder, else in /tmp), rewritten for every input through a descriptor of our
 // own, which holds no lock, so the program's open can take the file.
 struct DataFile {
   std::string folder;
@@ -44,13 +44,16 @@ struct DataFile {
   int writer = -1;
 
   DataFile() {
-    struct stat shm;
-    const bool inMemory = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode);
-    folder = std::string(inMemory ? "/dev/shm" : "/tmp") + "/porlanka-fuzz-XXXXXX";
-    Check(mkdtemp(folder.data()) != nullptr, "cannot make a temporary folder");
+    Check(MakeFolderIn("/dev/shm") || MakeFolderIn("/tmp"), "cannot make a temporary folder");
     name = folder + "/adat.txt";
     writer = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     Check(writer >= 0, "cannot make the data file");
+  }
+
+  // /dev/shm may be missing, or there and not writable (a container's).
+  bool MakeFolderIn(const char* parent) {
+    folder = std::string(parent) + "/porlanka-fuzz-XXXXXX";
+    return mkdtemp(folder.data()) != nullptr;
   }
 
   ~DataFile() {

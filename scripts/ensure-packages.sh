@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, or says the exact line to run.
+# Installs the Debian packages that are missing (as root), or prints the one
+# line that installs them all and stops, so nothing is built half-way.
 # Usage: scripts/ensure-packages.sh PACKAGE...
 set -euo pipefail
 
@@ -11,13 +12,19 @@ for package in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Not from our standard input: that may hold the keys for the program.
+  apt-get update -qq </dev/null
+  $install -qq </dev/null
+elif command -v sudo >/dev/null; then
+  echo "Missing Debian packages. Install them with:" >&2
+  echo "  sudo apt-get update && sudo $install" >&2
+  exit 1
 else
-  echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
+  echo "Missing Debian packages. Install them as root (su -) with:" >&2
+  echo "  apt-get update && $install" >&2
   exit 1
 fi

@@ -5,8 +5,7 @@
 # build folder, made once at the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest tmux \
-  util-linux
+scripts/ensure-packages.sh $(scripts/packages.sh windows)
 jobs=$(nproc)
 
 cmake --preset windows

@@ -10,6 +10,8 @@
 // back.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "runtime/platform/process.h"
 #include "runtime/platform/windows/program_stack.h"
 
@@ -21,6 +23,7 @@ FaultRoutine faultRoutine = nullptr;
 
 // Stack that the handler of a stack overflow may still use.
 constexpr ULONG kStackKeptForOverflow = 64 * 1024;
+constexpr std::uintptr_t kPage = 4096;  // the x64 page
 
 std::uint16_t FaultNumber(DWORD code) {
   switch (code) {
@@ -75,6 +78,28 @@ LONG WINAPI OnStackOverflow(EXCEPTION_POINTERS* exception) {
   ExitProcess(202);
 }
 
+// Windows commits a thread's stack as it grows, through a guard page below
+// the committed part, and raises the overflow while the kept room is still
+// there (SetThreadStackGuarantee). Wine commits the whole stack at the start,
+// with its one guard page just above the last page: the overflow then comes
+// with less than a page left, often too little even to hand the exception to
+// a handler, and the thread ends without a word. A guard page of our own just
+// above the kept room, where the stack is committed already, starts Wine's
+// growth there, so the overflow comes with the room kept. On Windows that page
+// is only reserved yet, and is left alone.
+void GuardKeptRoom() {
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  // From the bottom: the last page, the kept room, then the guard page.
+  void* const page = reinterpret_cast<void*>(low + kPage + kStackKeptForOverflow + kPage);
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(page, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT &&
+      (info.Protect & PAGE_GUARD) == 0) {
+    DWORD previous;
+    VirtualProtect(page, kPage, info.Protect | PAGE_GUARD, &previous);
+  }
+}
+
 }  // namespace
 
 void InstallFaultHandler(FaultRoutine onFault, void (*)()) {
@@ -82,6 +107,7 @@ void InstallFaultHandler(FaultRoutine onFault, void (*)()) {
   windows::RememberProgramStack();
   ULONG kept = kStackKeptForOverflow;
   SetThreadStackGuarantee(&kept);
+  GuardKeptRoom();
   SetUnhandledExceptionFilter(OnUnhandledException);
   overflowHandler = AddVectoredExceptionHandler(1, OnStackOverflow);
 }

@@ -97,11 +97,47 @@ int PushLine(int, const VTermScreenCell*, void* user) {
 // Replies the terminal would send (to DA, DSR) go nowhere.
 void DropOutput(const char*, std::size_t, void*) {}
 
-constexpr VTermParserCallbacks kFallbacks = {
-    nullptr, UnrecognisedControl, nullptr, Unrecognised, UnrecognisedString, UnrecognisedString,
-    nullptr};
-constexpr VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, PushLine, nullptr};
+// From libvterm 0.2 on (Debian 13 has 0.3) the fallbacks are a struct of their
+// own and strings (OSC, DCS) come in fragments: a string is noted once, from
+// its first fragment. 0.1 (Debian 12) gives them whole to the parser's
+// callbacks. The version is in the header.
+#if VTERM_VERSION_MAJOR > 0 || VTERM_VERSION_MINOR >= 2
+int UnrecognisedOsc(int command, VTermStringFragment fragment, void* user) {
+  if (!fragment.initial) return 1;
+  const std::string text = std::to_string(command) + ";" + std::string(fragment.str, fragment.len);
+  return UnrecognisedString(text.data(), text.size(), user);
+}
+
+int UnrecognisedDcs(const char* command, std::size_t length, VTermStringFragment fragment,
+                    void* user) {
+  if (!fragment.initial) return 1;
+  const std::string text = std::string(command, length) + std::string(fragment.str, fragment.len);
+  return UnrecognisedString(text.data(), text.size(), user);
+}
+
+using Fallbacks = VTermStateFallbacks;
+constexpr auto kOsc = UnrecognisedOsc;
+constexpr auto kDcs = UnrecognisedDcs;
+#else
+using Fallbacks = VTermParserCallbacks;
+constexpr auto kOsc = UnrecognisedString;
+constexpr auto kDcs = UnrecognisedString;
+#endif
+
+// Set by name: the structs grow from version to version (sb_clear in 0.3).
+constexpr Fallbacks kFallbacks = [] {
+  Fallbacks callbacks{};
+  callbacks.control = UnrecognisedControl;
+  callbacks.csi = Unrecognised;
+  callbacks.osc = kOsc;
+  callbacks.dcs = kDcs;
+  return callbacks;
+}();
+constexpr VTermScreenCallbacks kScreenCallbacks = [] {
+  VTermScreenCallbacks callbacks{};
+  callbacks.sb_pushline = PushLine;
+  return callbacks;
+}();
 
 int SgrCode(const VTermColor& colour, bool background) {
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
