@@ -17,8 +17,11 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # Not from our standard input: that may hold the keys for the program.
-  apt-get update -qq </dev/null
-  $install -qq </dev/null
+  # Another apt run (an unattended upgrade, say) holding the lock is waited
+  # for rather than failing the set-up.
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  apt-get "${wait_lock[@]}" update -qq </dev/null
+  apt-get "${wait_lock[@]}" ${install#apt-get } -qq </dev/null
 elif command -v sudo >/dev/null; then
   echo "Missing Debian packages. Install them with:" >&2
   echo "  sudo apt-get update && sudo $install" >&2
