@@ -64,19 +64,15 @@ TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
   auto shown = Rows();
   shown.resize(7);
   EXPECT_EQ(shown, lastRows);
-  // Broken today: a line feed of the echo on the terminal's bottom row
-  // scrolls the whole page in the model (FollowEcho's scroll, through
-  // ScreenModel::ScrollWholeRowsUp), where a terminal of the page's size
-  // would only have moved down a row, and the echo of the lines after it is
-  // put through the view as it stood before; grown back, the page has lost
-  // the rows above the data. The echo following is the data-line reader's,
-  // which is being rebuilt.
-  GTEST_SKIP() << "the echo's line feeds at the bottom of a terminal smaller than the page "
-                  "scroll the page in the model: grown back, it has lost rows";
+  // tmux brings back the rows the terminal scrolled off at once; the page is
+  // whole only once the program has drawn it.
   session_->Resize(80, 25);
-  ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 25 && Rows()[0] == page[0]; }, 10000));
-  auto grown = Rows();
-  grown.resize(page.size());
+  std::vector<std::string> grown;
+  WaitUntil([&] {
+    grown = Rows();
+    grown.resize(page.size());
+    return grown == page;
+  }, 10000);
   EXPECT_EQ(grown, page);
   Press("x");
   ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
