@@ -321,20 +321,24 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
 // A terminal smaller than the page, the cursor on its bottom row and page
 // rows below it: the line feeds of the terminal's echo there move the view
 // down the page, which stays as a terminal of its size would keep it; only
-// at the page's bottom row does the page scroll. Grown back, the terminal
-// shows the page with every echoed line where a page-sized one put it.
+// at the page's bottom row does the page scroll, over its whole width.
+// Grown back, the terminal shows the page with every echoed line where a
+// page-sized one put it.
 TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
   Screen screen({20, 6});
   screen.model->Fill({1, 1, 20, 6}, PaletteCell(' ', 0x70));
-  for (int row = 1; row <= 3; ++row) screen.Write(1, row, "row " + std::to_string(row), 0x70);
+  for (int row = 1; row <= 3; ++row) {
+    screen.Write(1, row, "row " + std::to_string(row), 0x70);
+    screen.Write(18, row, "r" + std::to_string(row), 0x70);  // right of the smaller terminal
+  }
   screen.model->SetCursor({1, 4});
   screen.Flush();
-  screen.model->Resize({20, 3});
+  screen.model->Resize({12, 3});
   screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(20, 3);
+  screen.terminal = VtEmulator(12, 3);
   screen.terminal.Fill(kUntouched);
   screen.Flush();
-  ASSERT_EQ(screen.terminal.RowText(1), "row 2               ");
+  ASSERT_EQ(screen.terminal.RowText(1), "row 2       ");
 
   // Three lines typed in the terminal's line mode, echoed by the terminal.
   screen.renderer.UseDefaultColours();
@@ -348,8 +352,8 @@ TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
   EXPECT_EQ(screen.model->Cursor(), (Point{1, 6}));
   screen.Flush();
   screen.ExpectShowsModel();
-  EXPECT_EQ(screen.terminal.RowText(1), "cd                  ");
-  EXPECT_EQ(screen.terminal.RowText(2), "ef                  ");
+  EXPECT_EQ(screen.terminal.RowText(1), "cd          ");
+  EXPECT_EQ(screen.terminal.RowText(2), "ef          ");
 
   screen.model->Resize({20, 6});
   screen.renderer.ForgetTerminalState();
@@ -357,7 +361,7 @@ TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
   screen.terminal.Fill(kUntouched);
   screen.Flush();
   screen.ExpectShowsModel();
-  const char* const kPage[] = {"row 2", "row 3", "ab", "cd", "ef", ""};
+  const char* const kPage[] = {"row 2            r2", "row 3            r3", "ab", "cd", "ef", ""};
   for (int row = 1; row <= 6; ++row) {
     std::string text = kPage[row - 1];
     text.resize(20, ' ');

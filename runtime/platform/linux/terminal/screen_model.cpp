@@ -94,10 +94,10 @@ void ScreenModel::ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown
 void ScreenModel::LineFeedAtBottom(Cell wanted, Cell shown) {
   const Point origin = Origin();
   if (origin.row + size_.row >= reach_.row) {
-    ScrollWholeRowsUp(1, size_.row, wanted, shown);
-    return;
+    ScrollWantedUp({1, 1, reach_.col, reach_.row}, wanted);  // whole rows, beside the view too
+  } else {
+    cursor_.row = origin.row + size_.row + 1;  // the view's origin one row lower
   }
-  cursor_.row = origin.row + size_.row + 1;  // the view's origin one row lower
   ScrollShownUp(1, size_.row, shown);
 }
 

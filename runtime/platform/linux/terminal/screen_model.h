@@ -118,10 +118,10 @@ class ScreenModel {
   // A line feed on the terminal's bottom row (text it shows as a teletype):
   // the terminal scrolls, its new bottom row showing `shown`. The page
   // scrolls only where the view ends at the page's bottom row, as a
-  // terminal of the page's size would (ScrollWholeRowsUp of every row, the
-  // new row `wanted`); else the page stays and the view moves down a row
-  // with the cursor, which goes to the row below the view's last (its
-  // column as it is), so only what the terminal shows moves.
+  // terminal of the page's size would (every row over the page's whole
+  // width, the new row `wanted`); else the page stays and the view moves
+  // down a row with the cursor, which goes to the row below the view's
+  // last (its column as it is), so only what the terminal shows moves.
   void LineFeedAtBottom(Cell wanted, Cell shown);
 
   // The terminal echoed `bytes` (its own text) from the shown cursor on, as
