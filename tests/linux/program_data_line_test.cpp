@@ -39,8 +39,8 @@ void EmptyDataName(PtySession& pty) {
 bool WaitForLineMode(const TmuxSession& session) {
   std::string tty = session.Tmux({"display-message", "-p", "#{pane_tty}"});
   tty.pop_back();  // the line end
-  return WaitUntil([&] { return Canonical(test_support::RunCommand({"stty", "-F", tty, "-g"}).output); },
-                   10000);
+  return WaitUntil(
+      [&] { return Canonical(test_support::RunCommand({"stty", "-F", tty, "-g"}).output); }, 10000);
 }
 
 // The terminal smaller than the page, the data prompt below its last row:
