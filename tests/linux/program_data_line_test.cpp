@@ -22,6 +22,7 @@ using test_support::Canonical;
 using test_support::ProgramOnTerminal;
 using test_support::ProgramRun;
 using test_support::PtySession;
+using test_support::TmuxSession;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 
@@ -32,6 +33,14 @@ void EmptyDataName(PtySession& pty) {
   ASSERT_TRUE(pty.WaitForOutput(kPrompt));
   pty.Type("\r");
   ASSERT_TRUE(WaitUntil([&] { return Canonical(pty.Modes()); }, 10000));
+}
+
+// The pane's terminal in its own line mode (the data line is read).
+bool WaitForLineMode(const TmuxSession& session) {
+  std::string tty = session.Tmux({"display-message", "-p", "#{pane_tty}"});
+  tty.pop_back();  // the line end
+  return WaitUntil(
+      [&] { return Canonical(test_support::RunCommand({"stty", "-F", tty, "-g"}).output); }, 10000);
 }
 
 // The terminal smaller than the page, the data prompt below its last row:
@@ -51,11 +60,7 @@ TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
                         10000))
       << testing::PrintToString(Rows());
   Press("Enter");
-  const std::string tty = session_->Tmux({"display-message", "-p", "#{pane_tty}"});
-  ASSERT_TRUE(WaitUntil([&] {
-    return Canonical(test_support::RunCommand({"stty", "-F", tty.substr(0, tty.size() - 1), "-g"})
-                         .output);
-  }, 10000));
+  ASSERT_TRUE(WaitForLineMode(*session_));
   Type("3 5\r2 3\r3 4\r4 5\r");
   ASSERT_TRUE(ShowsText("  3.:   4|  5")) << testing::PrintToString(Rows());
   page.insert(page.end(), {kPrompt, "3 5", "2 3", "3 4", "4 5", "N:3, H:5", "  1.:   2|  3",
@@ -64,19 +69,15 @@ TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
   auto shown = Rows();
   shown.resize(7);
   EXPECT_EQ(shown, lastRows);
-  // Broken today: a line feed of the echo on the terminal's bottom row
-  // scrolls the whole page in the model (FollowEcho's scroll, through
-  // ScreenModel::ScrollWholeRowsUp), where a terminal of the page's size
-  // would only have moved down a row, and the echo of the lines after it is
-  // put through the view as it stood before; grown back, the page has lost
-  // the rows above the data. The echo following is the data-line reader's,
-  // which is being rebuilt.
-  GTEST_SKIP() << "the echo's line feeds at the bottom of a terminal smaller than the page "
-                  "scroll the page in the model: grown back, it has lost rows";
+  // tmux brings back the rows the terminal scrolled off at once; the page is
+  // whole only once the program has drawn it.
   session_->Resize(80, 25);
-  ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 25 && Rows()[0] == page[0]; }, 10000));
-  auto grown = Rows();
-  grown.resize(page.size());
+  std::vector<std::string> grown;
+  WaitUntil([&] {
+    grown = Rows();
+    grown.resize(page.size());
+    return grown == page;
+  }, 10000);
   EXPECT_EQ(grown, page);
   Press("x");
   ASSERT_TRUE(ShowsText("Kimeneti fájl neve:"));
@@ -85,6 +86,28 @@ TEST_F(ProgramRun, DataLinesEchoIntoTheirRowsOnASmallerTerminal) {
   ASSERT_TRUE(ShowsText("Maximális érték:7"));
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
+}
+
+// A terminal smaller than 80 x 25 from the start: the page is its size, so
+// the echo's line feed on its bottom row scrolls the page as the program's
+// own line ends do, and no row of the data is lost.
+TEST_F(ProgramRun, DataLinesScrollThePageOfASmallTerminalFromTheStart) {
+  Start(60, 8);
+  std::vector<std::string> page = {std::string(29, ' ') + "Porlanka -- beolvasás"};
+  for (int k = 1; k <= 5; ++k) {
+    const std::string wrong = "rossz" + std::to_string(k);
+    ReadData(wrong, kPrompt + wrong);
+    page.push_back(kPrompt + wrong);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[6] == kPrompt; }, 10000))
+      << testing::PrintToString(Rows());
+  Press("Enter");
+  ASSERT_TRUE(WaitForLineMode(*session_));
+  Type("3 5\r2 3\r3 4\r4 5\r");
+  ASSERT_TRUE(ShowsText("  3.:   4|  5")) << testing::PrintToString(Rows());
+  page.insert(page.end(), {kPrompt, "3 5", "2 3", "3 4", "4 5", "N:3, H:5", "  1.:   2|  3",
+                           "  2.:   3|  4", "  3.:   4|  5", ""});
+  EXPECT_EQ(Rows(), std::vector<std::string>(page.end() - 8, page.end()));
 }
 
 // A data line typed with a mistake that the terminal erases (Backspace in

@@ -171,6 +171,28 @@ TEST_F(ProgramFaults, SmallerTerminalShowsThePartOfThePageThatHoldsTheCursor) {
   EXPECT_TRUE(ShowsPage(page)) << testing::PrintToString(Rows());
 }
 
+// The result written to standard output (the empty result-file name) on a
+// terminal smaller than the page, so that its line ends fall on the
+// terminal's bottom row: they move the view down the page, as a terminal of
+// the page's size moves down a row. Grown back, the page is as written on a
+// full-size terminal, title and prompt in their rows.
+TEST_F(ProgramFaults, ResultOnStandardOutputOfASmallerTerminalKeepsThePage) {
+  dir_.Write("adat.txt", kExample);
+  Start();
+  ReadData("adat.txt", "  3.:   4|  5");
+  session_->Resize(60, 4);
+  ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 4; }, 10000));
+  WriteResult("");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  session_->Resize(80, 25);
+  // The console's rows with the result lines of standard output between them.
+  EXPECT_TRUE(ShowsPage({Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:", "2", "Db:2",
+                         "  1.:2", "2   2.:1", "1", "Maximális érték:7", "7", ""}))
+      << testing::PrintToString(Rows());
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
 // 10 000 bytes pasted at the prompt: the first 254 are the line, the rest
 // are dropped, not kept for later reads. The 254 bytes name the data file,
 // so one byte more or less would not open it.

@@ -44,7 +44,7 @@ struct Screen {
         out(std::make_unique<OutputBuffer>(-1)),
         renderer(*model, *out),
         terminal(size.col, size.row, crlf, backgroundColourErase) {
-    model->Resize(size);
+    model->Reset(size);
     renderer.SetBackgroundColourErase(backgroundColourErase);
     renderer.SetNewlineReturns(crlf && rendererKnows);
     terminal.Fill(kUntouched);
@@ -70,13 +70,14 @@ struct Screen {
                  PaletteCell(0, attribute));
   }
 
-  // What the terminal shows matches the model: every wanted cell as wanted
-  // (blanks by their background), every other cell untouched.
+  // What the terminal shows matches the model through its view: every
+  // wanted cell as wanted (blanks by their background), every other cell
+  // untouched.
   void ExpectShowsModel() const {
     const Point size = model->Size();
     for (int row = 1; row <= size.row; ++row) {
       for (int col = 1; col <= size.col; ++col) {
-        const Cell& wanted = model->Wanted(col, row);
+        const Cell& wanted = model->Viewed(col, row);
         const VtEmulator::Cell& shown = terminal.At(col, row);
         if (!wanted.Known()) {
           ASSERT_EQ(shown.glyph, kUntouched) << col << "," << row;
@@ -92,8 +93,8 @@ struct Screen {
         }
       }
     }
-    ASSERT_EQ(terminal.CursorCol(), model->Cursor().col);
-    ASSERT_EQ(terminal.CursorRow(), model->Cursor().row);
+    ASSERT_EQ(terminal.CursorCol(), model->ShownCursor().col);
+    ASSERT_EQ(terminal.CursorRow(), model->ShownCursor().row);
     ASSERT_TRUE(terminal.Unknown().empty()) << terminal.Unknown().front();
   }
 
@@ -315,6 +316,57 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~edge~~~~~~~~~~~~");
   EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~cut~~~~");
   EXPECT_EQ(screen.terminal.RowText(4), "~~~~~~~~~~~~~~~~~~~~~~~~");
+}
+
+// A terminal smaller than the page, the cursor on its bottom row and page
+// rows below it: the line feeds of the terminal's echo there move the view
+// down the page, which stays as a terminal of its size would keep it; only
+// at the page's bottom row does the page scroll, over its whole width.
+// Grown back, the terminal shows the page with every echoed line where a
+// page-sized one put it.
+TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
+  Screen screen({20, 6});
+  screen.model->Fill({1, 1, 20, 6}, PaletteCell(' ', 0x70));
+  for (int row = 1; row <= 3; ++row) {
+    screen.Write(1, row, "row " + std::to_string(row), 0x70);
+    screen.Write(18, row, "r" + std::to_string(row), 0x70);  // right of the smaller terminal
+  }
+  screen.model->SetCursor({1, 4});
+  screen.Flush();
+  screen.model->Resize({12, 3});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(12, 3);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  ASSERT_EQ(screen.terminal.RowText(1), "row 2       ");
+
+  // Three lines typed in the terminal's line mode, echoed by the terminal.
+  screen.renderer.UseDefaultColours();
+  screen.Output();
+  const std::string echo = "ab\ncd\nef\n";
+  screen.terminal.Feed(echo);
+  const Point end = screen.model->FollowEcho(reinterpret_cast<const std::uint8_t*>(echo.data()),
+                                             echo.size(), true);
+  screen.renderer.ForgetTerminalState();
+  EXPECT_EQ(end, (Point{1, 3}));
+  EXPECT_EQ(screen.model->Cursor(), (Point{1, 6}));
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "cd          ");
+  EXPECT_EQ(screen.terminal.RowText(2), "ef          ");
+
+  screen.model->Resize({20, 6});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(20, 6);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  screen.ExpectShowsModel();
+  const char* const kPage[] = {"row 2            r2", "row 3            r3", "ab", "cd", "ef", ""};
+  for (int row = 1; row <= 6; ++row) {
+    std::string text = kPage[row - 1];
+    text.resize(20, ' ');
+    EXPECT_EQ(screen.terminal.RowText(row), text) << row;
+  }
 }
 
 // A full page in 0x70 costs its visible characters and a few bytes a row.

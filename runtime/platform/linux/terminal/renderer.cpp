@@ -305,10 +305,14 @@ void Renderer::ScrollWholeRowsUp(int top, int bottom, Cell blank) {
     out_.Append("\x1b[r");  // the whole screen again; homes the cursor
     cursor_ = kNowhere;
   }
-  // With BCE the new row is blank in the current background; without, in
-  // the default colours.
-  const Cell shown = CanErase(blank) ? blank : DefaultCell(' ');
-  model_.ScrollWholeRowsUp(top, bottom, blank, shown);
+  model_.ScrollWholeRowsUp(top, bottom, blank, ScrolledInRow(blank));
+}
+
+void Renderer::LineFeedAtBottom(Cell blank) {
+  MoveTo(1, model_.Size().row);
+  SetPen(blank);
+  out_.Append('\n');
+  model_.LineFeedAtBottom(blank, ScrolledInRow(blank));
 }
 
 void Renderer::Park() {

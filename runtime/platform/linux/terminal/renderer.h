@@ -34,6 +34,11 @@ class Renderer {
   // scroll (a scroll region where they are not the whole screen); the
   // bottom row becomes `blank`.
   void ScrollWholeRowsUp(int top, int bottom, Cell blank);
+  // A line feed on the terminal's bottom row, for text shown as on a
+  // teletype: the terminal scrolls; the model's page only where the view
+  // ends at its bottom row (ScreenModel::LineFeedAtBottom), the new row
+  // then `blank`.
+  void LineFeedAtBottom(Cell blank);
 
   // Ends an operation: the terminal's cursor at the model's cursor (the
   // nearest cell the terminal has). The colours stay as they are.
@@ -62,6 +67,9 @@ class Renderer {
   bool CanErase(const Cell& cell) const {
     return cell.colours == Colours::Default || backgroundColourErase_;
   }
+  // The row the terminal's scroll brings in with `blank` as the pen: blank
+  // in the current background with BCE, else in the default colours.
+  Cell ScrolledInRow(const Cell& blank) const { return CanErase(blank) ? blank : DefaultCell(' '); }
 
   ScreenModel& model_;
   OutputBuffer& out_;

@@ -25,6 +25,12 @@ void ScreenModel::Resize(Point size) {
   ForgetShown();
 }
 
+void ScreenModel::Reset(Point size) {
+  reach_ = {0, 0};
+  cursor_ = {1, 1};
+  Resize(size);
+}
+
 void ScreenModel::ForgetShown() {
   for (int row = 1; row <= size_.row; ++row) {
     std::fill_n(&Shown(1, row), size_.col, Cell{});
@@ -82,6 +88,20 @@ void ScreenModel::ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown
   const Point origin = Origin();
   ScrollWantedUp({1, top == 1 ? 1 : top + origin.row, origin.col + size_.col, bottom + origin.row},
                  wanted);
+  ScrollShownUp(top, bottom, shown);
+}
+
+void ScreenModel::LineFeedAtBottom(Cell wanted, Cell shown) {
+  const Point origin = Origin();
+  if (origin.row + size_.row >= reach_.row) {
+    ScrollWantedUp({1, 1, reach_.col, reach_.row}, wanted);  // whole rows, beside the view too
+  } else {
+    cursor_.row = origin.row + size_.row + 1;  // the view's origin one row lower
+  }
+  ScrollShownUp(1, size_.row, shown);
+}
+
+void ScreenModel::ScrollShownUp(int top, int bottom, Cell shown) {
   const std::size_t width = static_cast<std::size_t>(size_.col);
   for (int row = top; row < bottom; ++row) {
     std::memcpy(&Shown(1, row), &Shown(1, row + 1), width * sizeof(Cell));
@@ -102,7 +122,7 @@ Point ScreenModel::FollowEcho(const std::uint8_t* bytes, std::size_t size, bool 
     const Point at = cursor.At();
     for (int col = at.col; col <= width; ++col) Shown(col, at.row) = Cell{};
   };
-  auto scroll = [&] { ScrollWholeRowsUp(1, Size().row, blank, blank); };
+  auto scroll = [&] { LineFeedAtBottom(blank, blank); };
   std::size_t i = 0;
   while (i < size) {
     const Utf8 utf8 = DecodeTerminalText(bytes + i, size - i);

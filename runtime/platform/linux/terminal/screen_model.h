@@ -51,6 +51,10 @@ class ScreenModel {
   // the terminal shows becomes unknown everywhere (terminals reflow or clear
   // on resize).
   void Resize(Point size);
+  // A model of `size` with nothing known, whatever it had: its reach that
+  // size alone (the terminal's size at start; the 80 x 25 of a new model
+  // is only the size where no terminal tells one).
+  void Reset(Point size);
   // Everything the terminal shows becomes unknown (it must be drawn again).
   void ForgetShown();
 
@@ -111,17 +115,28 @@ class ScreenModel {
   // with what lies above and left of the view); the new bottom rows are
   // `wanted` and `shown`.
   void ScrollWholeRowsUp(int top, int bottom, Cell wanted, Cell shown);
+  // A line feed on the terminal's bottom row (text it shows as a teletype):
+  // the terminal scrolls, its new bottom row showing `shown`. The page
+  // scrolls only where the view ends at the page's bottom row, as a
+  // terminal of the page's size would (every row over the page's whole
+  // width, the new row `wanted`); else the page stays and the view moves
+  // down a row with the cursor, which goes to the row below the view's
+  // last (its column as it is), so only what the terminal shows moves.
+  void LineFeedAtBottom(Cell wanted, Cell shown);
 
   // The terminal echoed `bytes` (its own text) from the shown cursor on, as
   // a teletype: the cells it wrote are wanted and shown in the default
   // colours, what the model cannot follow becomes unknown, the cursor
-  // follows. Where the echo left the terminal's cursor.
+  // follows (its line feeds on the bottom row by LineFeedAtBottom). Where
+  // the echo left the terminal's cursor.
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size, bool newlineReturns);
 
  private:
   static std::size_t Index(int col, int row) {
     return static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(col - 1);
   }
+
+  void ScrollShownUp(int top, int bottom, Cell shown);
 
   Point size_;
   Point reach_;  // every cell within it is initialised

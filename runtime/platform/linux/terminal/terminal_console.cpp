@@ -29,7 +29,7 @@ bool TerminalConsole::Start() {
   renderer_.SetNewlineReturns(newlineReturns_);
   TakeKeyMode();
   TakeHeldKeys();  // typed before the start
-  model_.Resize(QueryWindowSize(output_));
+  model_.Reset(QueryWindowSize(output_));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
   // replies are taken with the keys whenever input is read (a Delay reads

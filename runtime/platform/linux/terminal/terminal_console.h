@@ -78,7 +78,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool IsInterrupt(const InputEvent& event) const;
 
   // terminal_stream.cpp: standard output.
-  void ScrollWholeScreen(Cell blank);
+  void LineFeedAtBottom(Cell blank);
 
   // data_line_mode.cpp: standard input read as data.
   void EnterDataLineMode();

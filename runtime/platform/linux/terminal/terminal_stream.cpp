@@ -8,9 +8,9 @@
 
 namespace platform::terminal {
 
-void TerminalConsole::ScrollWholeScreen(Cell blank) {
+void TerminalConsole::LineFeedAtBottom(Cell blank) {
   renderer_.DrawChanges();  // what scrolls off reaches the terminal (and its scrollback)
-  renderer_.ScrollWholeRowsUp(1, model_.Size().row, blank);
+  renderer_.LineFeedAtBottom(blank);
 }
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
@@ -21,7 +21,7 @@ bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];
     cursor.Take(
-        byte, [&] { ScrollWholeScreen(blank); },
+        byte, [&] { LineFeedAtBottom(blank); },
         [&](Point at) { model_.Write(model_.ToModel(at), &byte, 1, blank); });
   }
   model_.SetCursor(model_.ToModel(cursor.Shown()));
