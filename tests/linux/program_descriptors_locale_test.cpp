@@ -29,13 +29,9 @@ using test_support::PtySession;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 
-void ExpectEndsWith(PtySession& pty, int code) {
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), code);
-}
+using test_support::ExpectEndsWith;
 
 // What descriptor `fd` of process `pid` names; empty when it is not open.
 std::string OpenAs(pid_t pid, int fd) {

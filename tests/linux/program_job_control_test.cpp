@@ -36,13 +36,9 @@ using test_support::Stopped;
 using test_support::TmuxSession;
 using test_support::WaitUntil;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 
-void ExpectEndsWith(PtySession& pty, int code) {
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), code);
-}
+using test_support::ExpectEndsWith;
 
 // Started on a terminal of its own, the program leads its session: the
 // kernel drops a stop signal for its orphaned group. Each stop gives the

@@ -25,13 +25,9 @@ using test_support::PtySession;
 using test_support::VtEmulator;
 using Clock = std::chrono::steady_clock;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 
-void ExpectEndsWith(PtySession& pty, int code) {
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), code);
-}
+using test_support::ExpectEndsWith;
 
 // The row of the terminal after all the program wrote, trailing blanks dropped.
 std::string ShownRow(PtySession& pty, int row) {

@@ -19,7 +19,7 @@ using test_support::kExample;
 using test_support::kProgram;
 using test_support::PtySession;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 
 class ProgramOnOtherTerminals : public testing::Test {
  protected:

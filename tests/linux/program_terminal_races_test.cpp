@@ -32,7 +32,7 @@ using test_support::ReadWholeFile;
 using test_support::RunCommand;
 using test_support::WaitUntil;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 const std::string kPush = "\x1b[>31u";
 const std::string kPop = "\x1b[<u";
 const std::string kAskAttributes = "\x1b[c";

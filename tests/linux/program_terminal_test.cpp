@@ -35,7 +35,7 @@ using test_support::ScratchDir;
 using test_support::ShownRows;
 using test_support::ShownText;
 
-const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+using test_support::kResult;
 
 // Whether the process is stopped (its state in /proc is T).
 // Gone: ended and reaped by its shell.

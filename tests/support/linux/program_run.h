@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,15 @@ namespace test_support {
 
 inline const std::string kProgram = PORLANKA_BINARY;
 inline const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
+// The result file of the example.
+inline const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+
+// The program on `pty` ends by itself with exit code `code`.
+inline void ExpectEndsWith(PtySession& pty, int code) {
+  const int status = pty.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), code);
+}
 
 // A screen row as the tests compare it: trailing blanks dropped.
 inline std::string ShownText(std::string row) {
