@@ -92,6 +92,7 @@ bool Renderer::EraseScreen() {
 }
 
 void Renderer::DrawRow(int row) {
+  if (!model_.RowMayHaveChanges(row)) return;
   const int width = model_.Size().col;
   int col = 1;
   while (col <= width) {

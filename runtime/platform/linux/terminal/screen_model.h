@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/platform/console.h"
 
@@ -29,6 +30,7 @@ struct Cell {
   bool Known() const { return colours != Colours::Unknown; }
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 3, "cells are compared byte for byte");
 
 constexpr Cell PaletteCell(std::uint8_t character, std::uint8_t attribute) {
   return {character, attribute, Colours::Palette};
@@ -101,6 +103,15 @@ class ScreenModel {
   bool Changed(int col, int row) const {
     const Cell& wanted = Viewed(col, row);
     return wanted.Known() && wanted != Shown(col, row);
+  }
+
+  // False where the terminal's `row` shows every cell as wanted: its cells
+  // alike, byte for byte (a row that differs may still hold no Changed cell,
+  // only unknown ones).
+  bool RowMayHaveChanges(int row) const {
+    const Point from = ToModel({1, row});
+    return std::memcmp(&Wanted(from.col, from.row), &Shown(1, row),
+                       static_cast<std::size_t>(size_.col) * sizeof(Cell)) != 0;
   }
 
   // Grows with every change that may make cells Changed (a cell handed out
