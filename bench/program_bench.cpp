@@ -40,7 +40,7 @@ const char* const kMinimalPrompt = MINIMAL_PROMPT;
 
 constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
 constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
-constexpr double kPromptGoal = 2;     // at most this many times the minimal prompt
+constexpr double kPromptGoal = 1.1;   // at most this many times the minimal prompt
 constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
 constexpr int kRuns = 15;
 constexpr int kPrompts = 31;
