@@ -315,6 +315,19 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~edge~~~~~~~~~~~~");
   EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~cut~~~~");
   EXPECT_EQ(screen.terminal.RowText(4), "~~~~~~~~~~~~~~~~~~~~~~~~");
+
+  // Wider and taller than the model has ever been: its rows are laid out
+  // anew, every cell where it was.
+  screen.model->Resize({90, 26});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(90, 26);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "kept" + std::string(86, '~'));
+  EXPECT_EQ(screen.terminal.RowText(2), std::string(8, '~') + "edge" + std::string(78, '~'));
+  EXPECT_EQ(screen.terminal.RowText(3), std::string(17, '~') + "cut" + std::string(70, '~'));
+  EXPECT_EQ(screen.terminal.RowText(26), std::string(90, '~'));
 }
 
 // A full page in 0x70 costs its visible characters and a few bytes a row.
