@@ -330,6 +330,19 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   EXPECT_EQ(screen.terminal.RowText(26), std::string(90, '~'));
 }
 
+// The cursor alone moving past the terminal's edge moves the view: the
+// part of the model that ends at it is drawn, though no cell was written.
+TEST(TerminalRender, ACursorPastTheEdgeMovesTheViewWithNoCellWritten) {
+  Screen screen({10, 2});
+  screen.Write(1, 1, "abcdefghijklmn", 0x70);
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowText(1), "abcdefghij");
+  screen.model->SetCursor({14, 1});
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowText(1), "efghijklmn");
+  EXPECT_EQ(screen.terminal.CursorCol(), 10);
+}
+
 // A full page in 0x70 costs its visible characters and a few bytes a row.
 TEST(TerminalRender, AFullPageCostsLittleMoreThanItsText) {
   Screen screen({80, 25});
