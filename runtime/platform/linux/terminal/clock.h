@@ -3,7 +3,6 @@
 #pragma once
 
 #include <errno.h>
-#include <sys/prctl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -26,12 +25,7 @@ inline timespec TimespecOf(std::int64_t ns) {
 }
 
 // Sleeps until the monotonic clock reaches `deadlineNs`, signals or not.
-// The kernel may let a sleep run on by the process's timer slack (50 us by
-// default) to gather wake-ups; a pause is to end on time, so the slack is
-// made the least there is, once.
 inline void SleepUntil(std::int64_t deadlineNs) {
-  static const bool exact = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
-  (void)exact;
   const timespec until = TimespecOf(deadlineNs);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
