@@ -271,7 +271,7 @@ double MedianOf(const std::vector<std::size_t>& values) {
 
 void PrintLeast(const char* name, double bytes, std::size_t least) {
   const double ratio = bytes / static_cast<double>(least);
-  std::printf("%s: %.0f B = %.2f x least %zu B (goal %.2f x) %s\n", name, bytes, ratio, least,
+  std::printf("%s: %.0f B = %.3f x least %zu B (goal %.3f x) %s\n", name, bytes, ratio, least,
               kLeastGoal, Verdict(bytes > 0 && ratio <= kLeastGoal));
 }
 
