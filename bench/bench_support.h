@@ -72,10 +72,11 @@ class Folder {
 
 // Starts `path` in `folder` on a new 80 x 25 pseudo-terminal, its
 // controlling terminal and all its standard handles; `beforeExec` runs in
-// the child first. The child's pid (-1 when the terminal could not be had);
-// `master` gets the terminal's other side.
+// the child first; `arguments` (path first), where given, are its command
+// line, `path` looked up in PATH. The child's pid (-1 when the terminal could
+// not be had); `master` gets the terminal's other side.
 inline pid_t StartOnTerminal(const char* path, const Folder& folder, int& master,
-                             void (*beforeExec)() = nullptr) {
+                             void (*beforeExec)() = nullptr, char* const* arguments = nullptr) {
   winsize size{};
   size.ws_col = 80;
   size.ws_row = 25;
@@ -92,7 +93,11 @@ inline pid_t StartOnTerminal(const char* path, const Folder& folder, int& master
     close(slave);
     if (chdir(folder.path().c_str()) != 0) _exit(127);
     if (beforeExec != nullptr) beforeExec();
-    execl(path, path, static_cast<char*>(nullptr));
+    if (arguments != nullptr) {
+      execvp(path, arguments);
+    } else {
+      execl(path, path, static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(slave);

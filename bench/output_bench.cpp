@@ -49,11 +49,11 @@ const char* const kNcursesPage = NCURSES_PAGE;
 const char* const kMinimalPause = MINIMAL_PAUSE;
 const char* const kMinimalPrompt = MINIMAL_PROMPT;
 
-constexpr double kLeastGoal = 1.15;     // at most this many times the least
+constexpr double kLeastGoal = 1.035;    // at most this many times the least: a byte more shows
 constexpr double kKeyGoalBytes = 2;     // per echoed key
 constexpr double kNcursesGoal = 0.3;    // at most this many times ncurses' page
-constexpr double kPauseGoalMs = 0.3;    // the median of Delay(100) at most this far from 100 ms
-constexpr double kExitGoalMs = 5;       // from the last key to the end
+constexpr double kPauseGoalMs = 0.1;    // the median of Delay(100) at most this far from a C sleep
+constexpr double kExitGoalMs = 2;       // from the last key to the end
 constexpr int kRuns = 20;
 constexpr int kQuietMs = 40;            // no more bytes for so long: the program waits
 constexpr int kEchoQuietMs = 5;
@@ -271,7 +271,7 @@ double MedianOf(const std::vector<std::size_t>& values) {
 
 void PrintLeast(const char* name, double bytes, std::size_t least) {
   const double ratio = bytes / static_cast<double>(least);
-  std::printf("%s: %.0f B = %.2f x least %zu B (goal %.2f x) %s\n", name, bytes, ratio, least,
+  std::printf("%s: %.0f B = %.3f x least %zu B (goal %.3f x) %s\n", name, bytes, ratio, least,
               kLeastGoal, Verdict(bytes > 0 && ratio <= kLeastGoal));
 }
 

@@ -7,9 +7,12 @@
 //   prompt  the time from start to the first prompt on a terminal (a
 //           pseudo-terminal that answers nothing), less the page's 100 ms
 //           pause, against a minimal C program that writes the same prompt
-//           to the same terminal: the medians.
+//           to the same terminal: the medians;
+//   calls   the system calls made on that terminal until the prompt is
+//           written (its write included), counted by strace, against the
+//           same minimal C program (the loader's calls are the same in both).
 //
-//   program_bench [run] [memory] [prompt]      (all three by default)
+//   program_bench [run] [memory] [prompt] [calls]      (all four by default)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,8 @@ const char* const kMinimalPrompt = MINIMAL_PROMPT;
 
 constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
 constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
-constexpr double kPromptGoal = 2;     // at most this many times the minimal prompt
+constexpr double kPromptGoal = 1.1;   // at most this many times the minimal prompt
+constexpr int kCallsGoal = 87;        // at most this many system calls more than the minimal prompt
 constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
 constexpr int kRuns = 15;
 constexpr int kPrompts = 31;
@@ -174,11 +179,56 @@ void MeasurePrompt(const Folder& folder) {
       ok ? "" : " (a prompt did not come)");
 }
 
+// Runs `path` under strace on a terminal until its prompt has come; the
+// number of system calls up to the write of the prompt, -1 when it does not
+// come within 5 s.
+int CallsToPrompt(const char* path, const Folder& folder) {
+  const std::string trace = folder.Path("calls.trace");
+  std::string words[] = {"strace", "-qq", "-s", "256", "-o", trace, path};
+  char* arguments[std::size(words) + 1] = {};
+  for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
+  int master = -1;
+  const pid_t child = bench::StartOnTerminal("strace", folder, master, nullptr, arguments);
+  if (child < 0) return -1;
+  const double start = NowMs();
+  std::string written;
+  while (NowMs() - start < 5000 && written.find(kPrompt) == std::string::npos) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) break;
+    written.append(bytes, static_cast<std::size_t>(got));
+  }
+  kill(-child, SIGKILL);  // strace and the program: the session and group it leads
+  waitpid(child, nullptr, 0);
+  close(master);
+  if (written.find(kPrompt) == std::string::npos) return -1;
+  // strace writes the prompt's bytes beyond ASCII in octal: its ASCII part tells.
+  std::ifstream lines(trace);
+  int calls = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++calls;
+    if (line.rfind("write(", 0) == 0 && line.find("jl-n") != std::string::npos) return calls;
+  }
+  return -1;
+}
+
+void MeasureCalls(const Folder& folder) {
+  const int program = CallsToPrompt(kProgram, folder);
+  const int minimal = CallsToPrompt(kMinimalPrompt, folder);
+  const bool ok = program > 0 && minimal > 0;
+  std::printf("system calls before the first prompt: %d = minimal C %d + %d (goal at most +%d) %s%s\n",
+              program, minimal, program - minimal, kCallsGoal,
+              Verdict(ok && program - minimal <= kCallsGoal),
+              ok ? "" : " (strace did not trace the prompt)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> figures(argv + 1, argv + argc);
-  if (figures.empty()) figures = {"run", "memory", "prompt"};
+  if (figures.empty()) figures = {"run", "memory", "prompt", "calls"};
   const Folder folder;
   for (const std::string& figure : figures) {
     if (figure == "run") {
@@ -187,8 +237,10 @@ int main(int argc, char** argv) {
       MeasureMemory(folder);
     } else if (figure == "prompt") {
       MeasurePrompt(folder);
+    } else if (figure == "calls") {
+      MeasureCalls(folder);
     } else {
-      std::fprintf(stderr, "program_bench: no figure %s (run, memory, prompt)\n", figure.c_str());
+      std::fprintf(stderr, "program_bench: no figure %s (run, memory, prompt, calls)\n", figure.c_str());
       return 2;
     }
     std::fflush(stdout);

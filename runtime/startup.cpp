@@ -10,8 +10,7 @@ namespace rt {
 void StartRuntime() {
   // The caller of this routine is the main sequence, where every backtrace
   // walk ends.
-  platform::StackFrame mainSequence;
-  platform::CallerOf(platform::ThisFrame(), mainSequence);
+  const platform::StackFrame mainSequence = platform::CallerFrame();
   StartErrorStops(mainSequence.frame);
   platform::Console& console = platform::SystemConsole();
   if (const platform::ConsoleRestore restore = platform::SystemConsoleRestore()) {

@@ -5,7 +5,7 @@
 #   tests    the Linux and sanitizer tests (test.sh's first steps)
 #   fuzz     the fuzz targets (fuzz/run)
 #   windows  the Windows build and its tests under Wine (scripts/test-windows.sh)
-#   bench    the benchmarks (bench/run)
+#   bench    the benchmarks (bench/run; strace counts the system calls)
 #   package  the Debian package (scripts/make-package; dpkg-shlibdeps, with
 #            file, finds the C library version the program needs)
 # The names that carry a compiler's version follow the compiler found here
@@ -38,7 +38,7 @@ for set in "$@"; do
                 "tmux util-linux locales" ;;
     fuzz) echo "cmake ninja-build clang $(clang_versioned)" ;;
     windows) echo "cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest tmux util-linux" ;;
-    bench) echo "cmake ninja-build g++ $(gcc_versioned) libncurses-dev" ;;
+    bench) echo "cmake ninja-build g++ $(gcc_versioned) libncurses-dev strace" ;;
     package) echo "cmake ninja-build g++ $(gcc_versioned) dpkg-dev file" ;;
     *) echo "packages: unknown set $set" >&2; exit 2 ;;
   esac

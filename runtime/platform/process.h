@@ -20,6 +20,10 @@ struct StackFrame {
 // The frame of the routine that calls this, standing at the place after
 // the call.
 [[gnu::noinline]] StackFrame ThisFrame();
+// The frame of the caller of the routine that calls this: what
+// CallerOf(ThisFrame()) gives, read as it stands (both are active), so
+// without the care a walk over frames of unknown state needs.
+[[gnu::noinline]] StackFrame CallerFrame();
 
 // Steps out from `routine` to its caller: `caller.code` becomes the address
 // at which the caller resumes. False when the frame cannot be read or holds

@@ -316,6 +316,36 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   EXPECT_EQ(screen.terminal.RowText(2), "~~~~~~~~edge~~~~~~~~~~~~");
   EXPECT_EQ(screen.terminal.RowText(3), "~~~~~~~~~~~~~~~~~cut~~~~");
   EXPECT_EQ(screen.terminal.RowText(4), "~~~~~~~~~~~~~~~~~~~~~~~~");
+
+  // Wider and taller than the model has ever been: its rows are laid out
+  // anew, every cell where it was.
+  screen.model->Resize({90, 26});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(90, 26);
+  screen.terminal.Fill(kUntouched);
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "kept" + std::string(86, '~'));
+  EXPECT_EQ(screen.terminal.RowText(2), std::string(8, '~') + "edge" + std::string(78, '~'));
+  EXPECT_EQ(screen.terminal.RowText(3), std::string(17, '~') + "cut" + std::string(70, '~'));
+  EXPECT_EQ(screen.terminal.RowText(26), std::string(90, '~'));
+}
+
+// The cursor alone moving past the terminal's edge moves the view: the
+// part of the model that ends at it is drawn, though no cell was written.
+TEST(TerminalRender, ACursorPastTheEdgeMovesTheViewWithNoCellWritten) {
+  Screen screen({20, 2});  // the page is as wide as the terminal was
+  screen.model->Resize({10, 2});
+  screen.renderer.ForgetTerminalState();
+  screen.terminal = VtEmulator(10, 2);
+  screen.terminal.Fill(kUntouched);
+  screen.Write(1, 1, "abcdefghijklmn", 0x70);
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowText(1), "abcdefghij");
+  screen.model->SetCursor({14, 1});
+  screen.Flush();
+  EXPECT_EQ(screen.terminal.RowText(1), "efghijklmn");
+  EXPECT_EQ(screen.terminal.CursorCol(), 10);
 }
 
 // A terminal smaller than the page, the cursor on its bottom row and page

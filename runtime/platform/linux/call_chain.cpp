@@ -35,6 +35,12 @@ StackFrame ThisFrame() {
   return StackFrame{__builtin_return_address(0), own->link, own->link};
 }
 
+StackFrame CallerFrame() {
+  const auto* own = static_cast<const FrameRecord*>(__builtin_frame_address(0));
+  const auto* caller = static_cast<const FrameRecord*>(own->link);
+  return StackFrame{caller->returnAddress, caller->link, caller->link};
+}
+
 bool CallerOf(const StackFrame& routine, StackFrame& caller) {
   FrameRecord record;
   if (routine.frame == nullptr || !ReadFrameRecord(routine.frame, record)) return false;

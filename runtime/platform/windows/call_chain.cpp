@@ -64,6 +64,13 @@ StackFrame ThisFrame() {
   return FrameOf(context);
 }
 
+StackFrame CallerFrame() {
+  CONTEXT context;
+  RtlCaptureContext(&context);
+  if (!StepOut(context) || !StepOut(context)) return StackFrame{};
+  return FrameOf(context);
+}
+
 bool CallerOf(const StackFrame& routine, StackFrame& caller) {
   if (routine.code == nullptr) return false;
   CONTEXT context{};

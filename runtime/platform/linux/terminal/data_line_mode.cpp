@@ -16,7 +16,7 @@ void TerminalConsole::EnterDataLineMode() {
   if (lineMode_) return;
   AwaitProbeReplies();
   renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
-  out_.Flush();
+  SendOutput();
   TakeLineMode();
   lineMode_ = true;
 }

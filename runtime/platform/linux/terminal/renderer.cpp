@@ -56,10 +56,14 @@ void Renderer::ForgetTerminalState() {
   pen_ = kPenUnknown;
 }
 
+// Drawing leaves no cell Changed: where the model has had no edit since,
+// the look at every cell is spared (most operations change no cell).
 void Renderer::DrawChanges() {
+  if (model_.Edits() == drawnAtEdit_) return;
   EraseScreen();
   const int height = model_.Size().row;
   for (int row = 1; row <= height; ++row) DrawRow(row);
+  drawnAtEdit_ = model_.Edits();
 }
 
 // A screen wanted wholly as one blank that erasing gives (a cleared window
@@ -88,6 +92,7 @@ bool Renderer::EraseScreen() {
 }
 
 void Renderer::DrawRow(int row) {
+  if (!model_.RowMayHaveChanges(row)) return;
   const int width = model_.Size().col;
   int col = 1;
   while (col <= width) {

@@ -77,6 +77,7 @@ class Renderer {
   int pen_ = kPenUnknown;
   bool backgroundColourErase_ = true;
   bool newlineReturns_ = false;
+  std::uint64_t drawnAtEdit_ = ~std::uint64_t{0};  // the model's Edits() when last drawn
 };
 
 }  // namespace platform::terminal

@@ -16,12 +16,15 @@ void ScreenModel::Resize(Point size) {
   size.col = std::clamp(size.col, 1, kMaxColumns);
   size.row = std::clamp(size.row, 1, kMaxRows);
   const Point reach{std::max(reach_.col, size.col), std::max(reach_.row, size.row)};
+  const Point before = reach_;
+  if (reach.col > reach_.col) Widen(reach.col);
+  reach_.row = reach.row;
   for (int row = 1; row <= reach.row; ++row) {
-    const int firstNew = row > reach_.row ? 1 : reach_.col + 1;
+    const int firstNew = row > before.row ? 1 : before.col + 1;
     for (int col = firstNew; col <= reach.col; ++col) Wanted(col, row) = Shown(col, row) = Cell{};
   }
-  reach_ = reach;
   size_ = size;
+  ++edits_;
   ForgetShown();
 }
 
@@ -29,6 +32,19 @@ void ScreenModel::Reset(Point size) {
   reach_ = {0, 0};
   cursor_ = {1, 1};
   Resize(size);
+}
+
+// From the last row up, as each row moves further out than it stood.
+void ScreenModel::Widen(int columns) {
+  const std::size_t oldWidth = static_cast<std::size_t>(reach_.col);
+  const std::size_t newWidth = static_cast<std::size_t>(columns);
+  for (int row = reach_.row; row > 1; --row) {
+    const std::size_t from = static_cast<std::size_t>(row - 1) * oldWidth;
+    const std::size_t to = static_cast<std::size_t>(row - 1) * newWidth;
+    std::memmove(&wanted_[to], &wanted_[from], oldWidth * sizeof(Cell));
+    std::memmove(&shown_[to], &shown_[from], oldWidth * sizeof(Cell));
+  }
+  reach_.col = columns;
 }
 
 void ScreenModel::ForgetShown() {
@@ -44,6 +60,7 @@ Point ScreenModel::ShownCursor() const {
 
 void ScreenModel::SetCursor(Point at) {
   cursor_ = {std::clamp(at.col, 1, reach_.col), std::clamp(at.row, 1, reach_.row)};
+  ++edits_;  // the view may move with it
 }
 
 Rect ScreenModel::Clip(Rect area) const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/platform/console.h"
 
@@ -29,6 +30,7 @@ struct Cell {
   bool Known() const { return colours != Colours::Unknown; }
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 3, "cells are compared byte for byte");
 
 constexpr Cell PaletteCell(std::uint8_t character, std::uint8_t attribute) {
   return {character, attribute, Colours::Palette};
@@ -79,8 +81,12 @@ class ScreenModel {
   // Where the terminal shows the cursor (always one of its cells).
   Point ShownCursor() const;
 
-  // Cells in model coordinates.
-  Cell& Wanted(int col, int row) { return wanted_[Index(col, row)]; }
+  // Cells in model coordinates. Each hand-out of a cell to be written counts
+  // as an edit (Edits).
+  Cell& Wanted(int col, int row) {
+    ++edits_;
+    return wanted_[Index(col, row)];
+  }
   const Cell& Wanted(int col, int row) const { return wanted_[Index(col, row)]; }
   // Cells in terminal coordinates: the wanted cell that the terminal's cell
   // shows through the view, and what the terminal's cell shows now.
@@ -92,13 +98,30 @@ class ScreenModel {
     const Point at = ToModel({col, row});
     return Wanted(at.col, at.row);
   }
-  Cell& Shown(int col, int row) { return shown_[Index(col, row)]; }
+  Cell& Shown(int col, int row) {
+    ++edits_;
+    return shown_[Index(col, row)];
+  }
   const Cell& Shown(int col, int row) const { return shown_[Index(col, row)]; }
   // The terminal's cell must be drawn: it is wanted and does not show it.
   bool Changed(int col, int row) const {
     const Cell& wanted = Viewed(col, row);
     return wanted.Known() && wanted != Shown(col, row);
   }
+
+  // False where the terminal's `row` shows every cell as wanted: its cells
+  // alike, byte for byte (a row that differs may still hold no Changed cell,
+  // only unknown ones).
+  bool RowMayHaveChanges(int row) const {
+    const Point from = ToModel({1, row});
+    return std::memcmp(&Wanted(from.col, from.row), &Shown(1, row),
+                       static_cast<std::size_t>(size_.col) * sizeof(Cell)) != 0;
+  }
+
+  // Grows with every change that may make cells Changed (a cell handed out
+  // to be written, a new size, a cursor that moves the view): where it has
+  // not grown since the terminal was last drawn, nothing is to be drawn.
+  std::uint64_t Edits() const { return edits_; }
 
   // `area` cut to the reach; empty (left > right or top > bottom) if outside.
   Rect Clip(Rect area) const;
@@ -132,15 +155,22 @@ class ScreenModel {
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size, bool newlineReturns);
 
  private:
-  static std::size_t Index(int col, int row) {
-    return static_cast<std::size_t>(row - 1) * kMaxColumns + static_cast<std::size_t>(col - 1);
+  // The rows lie one after another, each as wide as the reach, so that an
+  // ordinary terminal's cells take a few pages of the grids, not a page a
+  // row: the pages are only touched (and faulted in) where cells are.
+  std::size_t Index(int col, int row) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(reach_.col) +
+           static_cast<std::size_t>(col - 1);
   }
+  // Lays the rows out for a reach of `columns` (more than now).
+  void Widen(int columns);
 
   void ScrollShownUp(int top, int bottom, Cell shown);
 
   Point size_;
-  Point reach_;  // every cell within it is initialised
+  Point reach_;  // every cell within it is initialised; its width is the rows' stride
   Point cursor_;
+  std::uint64_t edits_ = 0;
   std::array<Cell, static_cast<std::size_t>(kMaxColumns) * kMaxRows> wanted_;
   std::array<Cell, static_cast<std::size_t>(kMaxColumns) * kMaxRows> shown_;
 };

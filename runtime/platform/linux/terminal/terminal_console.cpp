@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-#include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
@@ -33,10 +32,11 @@ bool TerminalConsole::Start() {
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
   // replies are taken with the keys whenever input is read (a Delay reads
-  // too); only line mode and the way out wait for them, briefly.
+  // too); only line mode and the way out wait for them, briefly. The query
+  // goes out with the first drawing, in its write.
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
-  WriteAll(output_, kProbe, sizeof kProbe - 1);
-  NoteQuerySent();
+  out_.Append(std::string_view(kProbe, sizeof kProbe - 1));
+  probeQueued_ = true;
   return true;
 }
 
@@ -45,6 +45,7 @@ bool TerminalConsole::Start() {
 // after the query went out; a terminal that has not answered by then is
 // taken to be silent.
 void TerminalConsole::AwaitProbeReplies() {
+  SendOutput();
   AwaitReply(Awaited::Probe, QuerySentMs() + kReplyWaitMs);
   NoteQueryAnswered();
 }
@@ -98,7 +99,16 @@ void TerminalConsole::Draw() {
   renderer_.DrawChanges();
   renderer_.Park();
   if (othersWriteNext) renderer_.UseDefaultColours();
+  SendOutput();
+}
+
+// What is gathered goes out; the start-up query is out from then on (its
+// replies are awaited from then on, and only once it is out).
+void TerminalConsole::SendOutput() {
   out_.Flush();
+  if (!probeQueued_) return;
+  probeQueued_ = false;
+  NoteQuerySent();
 }
 
 // Given back, the terminal is in its default colours: the restore set them,

@@ -65,6 +65,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void Continued();
   void DrawEverythingAgain();
   void Draw();
+  void SendOutput();
   bool NoticeGivenBack();
 
   // terminal_input.cpp: the pump, the keys and the replies.
@@ -97,6 +98,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Renderer renderer_;
   KeyReader keys_;
 
+  bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
   bool cursorAwaited_ = false;  // our cursor query is out and its report not yet in
   Point cursorReport_{1, 1};
 

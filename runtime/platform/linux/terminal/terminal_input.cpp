@@ -41,7 +41,7 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 void TerminalConsole::WaitForInput() {
   LeaveDataLineMode();
   if (keys_.HasEvents() || keys_.Ended()) return;
-  out_.Flush();
+  SendOutput();
   // The start of a sequence waits for its rest only so long.
   const std::int64_t limitMs = keys_.WaitLimitMs();
   Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
@@ -74,6 +74,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
+  SendOutput();  // nothing of ours waits while we wait
   const bool watchInput = lineMode_ || !keys_.Ended();
   pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
