@@ -131,6 +131,22 @@ void MeasureMemory(const Folder& folder) {
       kMemoryGoalMiB, Verdict(ok && extraMiB <= kMemoryGoalMiB), ok ? "" : " (a run did not end well)");
 }
 
+// Reads the terminal's side `master` until the prompt has come; false when
+// it does not come within 5 s of `start` or the terminal closes.
+bool ReadUntilPrompt(int master, double start) {
+  std::string written;
+  while (NowMs() - start < 5000) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    written.append(bytes, static_cast<std::size_t>(got));
+    if (written.find(kPrompt) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Starts `path` on a new 80 x 25 pseudo-terminal as its controlling terminal
 // and all its standard handles; the time until the prompt has reached the
 // terminal, or a negative number when it does not come within 5 s.
@@ -139,20 +155,7 @@ double TimeToPrompt(const char* path, const Folder& folder) {
   int master = -1;
   const pid_t child = bench::StartOnTerminal(path, folder, master);
   if (child < 0) return -1;
-  std::string written;
-  double seen = -1;
-  while (NowMs() - start < 5000) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char bytes[4096];
-    const ssize_t got = read(master, bytes, sizeof bytes);
-    if (got <= 0) break;
-    written.append(bytes, static_cast<std::size_t>(got));
-    if (written.find(kPrompt) != std::string::npos) {
-      seen = NowMs() - start;
-      break;
-    }
-  }
+  const double seen = ReadUntilPrompt(master, start) ? NowMs() - start : -1;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   close(master);
@@ -190,20 +193,11 @@ int CallsToPrompt(const char* path, const Folder& folder) {
   int master = -1;
   const pid_t child = bench::StartOnTerminal("strace", folder, master, nullptr, arguments);
   if (child < 0) return -1;
-  const double start = NowMs();
-  std::string written;
-  while (NowMs() - start < 5000 && written.find(kPrompt) == std::string::npos) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char bytes[4096];
-    const ssize_t got = read(master, bytes, sizeof bytes);
-    if (got <= 0) break;
-    written.append(bytes, static_cast<std::size_t>(got));
-  }
+  const bool prompted = ReadUntilPrompt(master, NowMs());
   kill(-child, SIGKILL);  // strace and the program: the session and group it leads
   waitpid(child, nullptr, 0);
   close(master);
-  if (written.find(kPrompt) == std::string::npos) return -1;
+  if (!prompted) return -1;
   // strace writes the prompt's bytes beyond ASCII in octal: its ASCII part tells.
   std::ifstream lines(trace);
   int calls = 0;
