@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,18 +31,21 @@ constexpr int kWayOutWriteMs = 200;
 // the handlers, which run one at a time.
 struct Link {
   bool open = false;
+  bool ownTried = false;  // our own file is opened once, when first needed
   int input = -1;   // shared with the shell: the modes are set on it
   int output = -1;
   int own = -1;     // our own file of the terminal, non-blocking
-  termios found{};
+  int wake[2] = {-1, -1};
   volatile sig_atomic_t mode = kFound;
   volatile sig_atomic_t kittyCapable = 0;
   volatile sig_atomic_t kittyPushed = 0;
   volatile sig_atomic_t givenBack = 0;
   volatile sig_atomic_t queryOutstanding = 0;
   std::atomic<std::int64_t> querySentMs{0};
+  termios found{};
+  // Last: it is touched only over a stop or for keys typed before the
+  // start, and the start touches as few pages as it can.
   ByteQueue<4096> held;
-  int wake[2] = {-1, -1};
 };
 Link link;
 
@@ -61,13 +65,26 @@ constexpr int kSignalCharactersOff[] = {
 #endif
 };
 
-int Own() { return link.own >= 0 ? link.own : link.input; }
+void OpenOwnFile();
+
+// Our own file, opened at its first use: the start does not wait for the
+// open (a first look into /proc costs more than the rest of the start's
+// calls), and a way out before any wait opens it itself; -1 where it
+// cannot be opened.
+int OwnFile() {
+  if (!link.ownTried) OpenOwnFile();
+  return link.own;
+}
+
+// The file the terminal is read on: our own, else the shared one (read
+// after a poll).
+int Own() { return OwnFile() >= 0 ? link.own : link.input; }
 
 // Writes on our own non-blocking file until all is out or `deadlineMs`
 // has passed: a terminal that takes nothing (a frozen link) cannot hold
 // the way out.
 void WriteBounded(const char* bytes, std::size_t size, std::int64_t deadlineMs) {
-  const int fd = link.own >= 0 ? link.own : link.output;
+  const int fd = OwnFile() >= 0 ? link.own : link.output;
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written > 0) {
@@ -118,6 +135,12 @@ void PopFlags(std::int64_t deadlineMs) {
   if (!link.kittyPushed) return;
   link.kittyPushed = 0;
   WriteBounded("\x1b[<u", 4, deadlineMs);
+}
+
+// Whether bytes wait on the terminal, asked without reading them.
+bool InputWaiting() {
+  int waiting = 0;
+  return ioctl(link.input, FIONREAD, &waiting) != 0 || waiting > 0;
 }
 
 bool InTerminalForeground() {
@@ -236,8 +259,12 @@ bool OpenWakePipe() {
 
 // Our own open file of the terminal: non-blocking without touching the
 // one the shell shares with us. Where /proc is missing, the terminal's
-// name tells; failing both, the shared file is read (after a poll).
+// name tells. With the signals held, so that no handler opens a second
+// one meanwhile.
 void OpenOwnFile() {
+  const SignalsHeld held;
+  if (link.ownTried) return;
+  link.ownTried = true;
   constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   char path[256] = "/proc/self/fd/";
   *std::to_chars(path + 14, path + 32, link.input).ptr = 0;
@@ -263,7 +290,6 @@ bool OpenLink(int input, int output) {
   if (tcgetattr(input, &link.found) != 0) return false;
   link.input = input;
   link.output = output;
-  OpenOwnFile();
   OpenWakePipe();
   WatchSignals();
   link.open = true;
@@ -286,7 +312,7 @@ std::size_t TakeKeyMode() {
   SetModes(KeyModes());
   link.mode = kKeys;
   PushFlags();
-  if (!typedUnderFound) return 0;
+  if (!typedUnderFound || !InputWaiting()) return 0;
   std::size_t taken = 0;
   std::uint8_t bytes[256];
   for (;;) {

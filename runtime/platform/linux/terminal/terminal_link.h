@@ -24,11 +24,11 @@ constexpr int kReplyWaitMs = 100;
 constexpr unsigned kKeyboardFlags = 31;
 
 // Takes the terminal on `input` (written on `output`): saves its modes,
-// opens a non-blocking file of it of our own (the reads, and the writes of
-// a way out, which must never wait without a bound), the self-pipe, and the
-// handlers of the stop signals, SIGCONT and SIGWINCH (each only over its
-// default action). False when `input` is no terminal. Only the first call
-// does anything.
+// opens the self-pipe and sets the handlers of the stop signals, SIGCONT
+// and SIGWINCH (each only over its default action). A non-blocking file of
+// the terminal of our own (the reads, and the writes of a way out, which
+// must never wait without a bound) is opened at its first use. False when
+// `input` is no terminal. Only the first call does anything.
 bool OpenLink(int input, int output);
 const termios& FoundModes();
 
