@@ -27,7 +27,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,7 +51,7 @@ const char* const kMinimalPrompt = MINIMAL_PROMPT;
 constexpr double kLeastGoal = 1.035;    // at most this many times the least: a byte more shows
 constexpr double kKeyGoalBytes = 2;     // per echoed key
 constexpr double kNcursesGoal = 0.3;    // at most this many times ncurses' page
-constexpr double kPauseGoalMs = 0.1;    // the median of Delay(100) at most this far from a C sleep
+constexpr double kPauseGoalMs = 0.1;    // the median of Delay(100) at most this much later than a C sleep
 constexpr double kExitGoalMs = 2;       // from the last key to the end
 constexpr int kRuns = 20;
 constexpr int kQuietMs = 40;            // no more bytes for so long: the program waits
@@ -321,10 +320,12 @@ int main() {
   const double pause = Median(pauses);
   const double cSleep = Median(minimalPauses);
   const double ownLateness = pause - cSleep;
+  // A pause that ends nearer its 100 ms than the C sleep is no fault; one
+  // that ends early is.
   std::printf("Delay(100) as measured, median of %zu: %.3f ms = a C program's sleep of 100 ms "
-              "%.3f ms %+.3f ms (goal within +-%.1f ms) %s\n",
+              "%.3f ms %+.3f ms (goal at least 100 ms, at most %+.1f ms) %s\n",
               pauses.size(), pause, cSleep, ownLateness, kPauseGoalMs,
-              Verdict(pause > 0 && std::fabs(ownLateness) <= kPauseGoalMs));
+              Verdict(pause >= 100 && ownLateness <= kPauseGoalMs));
 
   const double exit = Median(exits);
   std::printf("end after the last key, the terminal silent: %.2f ms, minimal C %.2f ms "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <errno.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cstdint>
@@ -25,10 +26,16 @@ inline timespec TimespecOf(std::int64_t ns) {
 }
 
 // Sleeps until the monotonic clock reaches `deadlineNs`, signals or not.
+// The kernel may end a sleep up to the thread's timer slack late (50 us by
+// default, to bunch wake-ups); a pause is to end on time, so the slack is
+// the least for the sleep and as before after it.
 inline void SleepUntil(std::int64_t deadlineNs) {
+  const int slack = prctl(PR_GET_TIMERSLACK);
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const timespec until = TimespecOf(deadlineNs);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  if (slack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack));
 }
 
 }  // namespace platform::terminal
