@@ -7,7 +7,9 @@
 //   prompt  the time from start to the first prompt on a terminal (a
 //           pseudo-terminal that answers nothing), less the page's 100 ms
 //           pause, against a minimal C program that writes the same prompt
-//           to the same terminal: the medians;
+//           to the same terminal after the same pause, less the pause too
+//           (what the system adds to a pause counts on both sides, as in
+//           the run): the medians;
 //   calls   the system calls made on that terminal until the prompt is
 //           written (its write included), counted by strace, against the
 //           same minimal C program (the loader's calls are the same in both).
@@ -41,10 +43,11 @@ using bench::Verdict;
 const char* const kProgram = PORLANKA_BINARY;
 const char* const kMinimalRun = MINIMAL_RUN;
 const char* const kMinimalPrompt = MINIMAL_PROMPT;
+const char* const kMinimalPausedPrompt = MINIMAL_PAUSED_PROMPT;
 
 constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
 constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
-constexpr double kPromptGoal = 1.1;   // at most this many times the minimal prompt
+constexpr double kPromptGoal = 1.1;   // at most this many times the minimal paused prompt
 constexpr int kCallsGoal = 87;        // at most this many system calls more than the minimal prompt
 constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
 constexpr int kRuns = 15;
@@ -164,20 +167,20 @@ double TimeToPrompt(const char* path, const Folder& folder) {
 
 void MeasurePrompt(const Folder& folder) {
   TimeToPrompt(kProgram, folder);  // warm the caches for both
-  TimeToPrompt(kMinimalPrompt, folder);
+  TimeToPrompt(kMinimalPausedPrompt, folder);
   std::vector<double> program, minimal;
   bool ok = true;
   for (int i = 0; i < kPrompts; ++i) {
     const double mine = TimeToPrompt(kProgram, folder);
-    const double least = TimeToPrompt(kMinimalPrompt, folder);
+    const double least = TimeToPrompt(kMinimalPausedPrompt, folder);
     ok = ok && mine >= 0 && least >= 0;
     program.push_back(mine - kPauseMs);
-    minimal.push_back(least);
+    minimal.push_back(least - kPauseMs);
   }
   const double ratio = Median(program) / Median(minimal);
   std::printf(
-      "time to the first prompt less the pause: %.2f ms = %.2f x minimal C %.2f ms (goal %.2f x) "
-      "%s%s\n",
+      "time to the first prompt less the pause: %.2f ms = %.2f x minimal C with the same pause "
+      "%.2f ms (goal %.2f x) %s%s\n",
       Median(program), ratio, Median(minimal), kPromptGoal, Verdict(ok && ratio <= kPromptGoal),
       ok ? "" : " (a prompt did not come)");
 }

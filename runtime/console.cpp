@@ -54,8 +54,10 @@ void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_
   const platform::Rect area{left, top, right, bottom};
   if (!FitsScreen(area, console.ScreenSize())) return;
   window = area;
+  // No cell changes: the cursor's move shows with the next drawing, which
+  // comes before any wait and with any text (the page's first one need not
+  // wait for a write of its own).
   console.SetCursor(TopLeftOf(area));
-  console.Flush();
 }
 
 void ClrScr() {

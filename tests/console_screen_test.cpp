@@ -47,7 +47,6 @@ TEST(ConsoleWindow, PageWindowOnA120By50ScreenLeavesTheRestAlone) {
   ConsoleRig rig(ScreenOf(120, 50));
   rig.Paint('x', 0x1E);
   rt::Window(1, 1, 80, 25);
-  EXPECT_FALSE(rig.console.Unflushed());
   rt::TextBackground(15);
   rt::TextColor(0);
   rt::ClrScr();

@@ -55,6 +55,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
   // deadline, and the rest is slept to the deadline itself.
   LeaveDataLineMode();
   const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(milliseconds) * kNsPerMs;
+  Draw();  // what is still to draw shows now, within the pause's time
   for (;;) {
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
@@ -74,7 +75,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
-  SendOutput();  // nothing of ours waits while we wait
+  Draw();  // nothing of ours waits while we wait
   const bool watchInput = lineMode_ || !keys_.Ended();
   pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
