@@ -28,14 +28,13 @@ inline timespec TimespecOf(std::int64_t ns) {
 // Sleeps until the monotonic clock reaches `deadlineNs`, signals or not.
 // The kernel may end a sleep up to the thread's timer slack late (50 us by
 // default, to bunch wake-ups); a pause is to end on time, so the slack is
-// the least for the sleep and as before after it.
+// the least from the first pause on (the console's other waits are as
+// short and as rare, and gain from it as well).
 inline void SleepUntil(std::int64_t deadlineNs) {
-  const int slack = prctl(PR_GET_TIMERSLACK);
   prctl(PR_SET_TIMERSLACK, 1UL);
   const timespec until = TimespecOf(deadlineNs);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
-  if (slack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack));
 }
 
 }  // namespace platform::terminal

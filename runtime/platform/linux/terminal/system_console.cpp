@@ -26,12 +26,22 @@ using terminal::LineModeConsole;
 using terminal::TerminalConsole;
 using terminal::TerminalHandles;
 
-// Two descriptors on one character device, which is a terminal.
-bool SameTerminal(int a, int b) {
-  struct stat first {}, second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
-         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev && isatty(a);
+// The character device a descriptor is on; `character` false for anything else.
+struct Device {
+  bool character = false;
+  dev_t number = 0;
+};
+
+Device DeviceOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return {};
+  return {true, status.st_rdev};
 }
+
+bool SameDevice(Device a, Device b) { return a.character && b.character && a.number == b.number; }
+
+// Two descriptors on one character device, which is a terminal.
+bool SameTerminal(int a, int b) { return SameDevice(DeviceOf(a), DeviceOf(b)) && isatty(a); }
 
 struct TerminalChoice {
   int input;
@@ -45,9 +55,10 @@ struct TerminalChoice {
 // there outside the console); false when there is none.
 bool ChooseTerminal(TerminalChoice& choice) {
   termios modes{};
-  if (SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-    choice = {STDIN_FILENO, STDOUT_FILENO,
-              {true, true, SameTerminal(STDERR_FILENO, STDIN_FILENO)}};
+  const Device input = DeviceOf(STDIN_FILENO);
+  if (SameDevice(input, DeviceOf(STDOUT_FILENO)) && isatty(STDIN_FILENO)) {
+    const bool errorToo = SameDevice(DeviceOf(STDERR_FILENO), input) && isatty(STDERR_FILENO);
+    choice = {STDIN_FILENO, STDOUT_FILENO, {true, true, errorToo}};
     return true;
   }
   const int tty = AboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), true);
