@@ -21,6 +21,7 @@
 #include "tests/support/linux/command.h"
 #include "tests/support/linux/program_run.h"
 #include "tests/support/linux/pty_session.h"
+#include "tests/support/linux/tty_state.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ using test_support::ProgramOnTerminal;
 using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::RunCommand;
+using test_support::Canonical;
+using test_support::Stopped;
 using test_support::WaitUntil;
 
 using test_support::kResult;
@@ -58,19 +61,6 @@ bool PushesBalanced(const std::string& output) {
     if (depth < 0 || depth > 1) return false;
   }
   return depth == 0;
-}
-
-bool Stopped(pid_t pid) {
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end != std::string::npos && stat.compare(end + 2, 1, "T") == 0;
-}
-
-// The local modes (c_lflag) in the terminal's modes as `stty -g` gives them.
-unsigned long LocalModes(const std::string& modes) {
-  std::size_t at = 0;
-  for (int field = 0; field < 3; ++field) at = modes.find(':', at) + 1;
-  return std::stoul(modes.substr(at), nullptr, 16);
 }
 
 // The signals a process ignores, from /proc.
@@ -212,7 +202,7 @@ TEST_F(Adversary, StopsFromTheStartOnAreAllContinued) {
       ASSERT_TRUE(WaitUntil([&] { return !Stopped(program); }, 10000));
     }
     const std::size_t mark = pty.Output().size();
-    ASSERT_TRUE(WaitUntil([&] { return (LocalModes(pty.Modes()) & ICANON) == 0; }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 3000))
         << "the terminal stays in line mode";
     ASSERT_TRUE(WaitUntil([&] { return ScreenRows(pty)[1] == "Adatfájl-név:"; }, 3000))
         << testing::PrintToString(ScreenRows(pty));
@@ -250,6 +240,36 @@ TEST_F(Adversary, AFrozenTerminalDoesNotHoldASignalsEnd) {
     EXPECT_EQ(pty.Modes(), before);
     EXPECT_FALSE(pty.SharedFileNonBlocking());
   }
+}
+
+// The terminal takes no output from before the first page on, and a stop
+// comes while the program waits in its first write. It leads its own
+// session, so the kernel drops the stop: the modes go back at once (the
+// way out's writes are bounded, the terminal still frozen), are taken
+// again, and the run goes on once the terminal takes output.
+TEST_F(Adversary, AStopDuringTheFirstWriteIsContinued) {
+  PtySession pty;
+  const std::string found = pty.Modes();
+  Start(pty, "sleep 0.2; ");
+  pty.FreezeOutput(true);
+  const std::string proc = "/proc/" + std::to_string(pty.Pid());
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadWholeFile(proc + "/comm") == "Porlanka_V2\n" &&
+           ReadWholeFile(proc + "/syscall").rfind("1 0x1 ", 0) == 0;  // write(1, ...)
+  }, 5000)) << "not waiting in a write";
+  ASSERT_TRUE(!Canonical(pty.Modes()));
+  pty.Signal(SIGTSTP);
+  EXPECT_TRUE(WaitUntil([&] { return pty.Modes() == found; }, 1000)) << "modes not given back";
+  pty.FreezeOutput(false);
+  ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:", 0, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 3000)) << "modes not taken again";
+  pty.Type("adat.txt\r");
+  ASSERT_TRUE(pty.WaitForOutput("4|  5", 0, 3000)) << testing::PrintToString(ScreenRows(pty));
+  pty.Type("xeredm.txt\ry");
+  const int status = pty.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+  EXPECT_EQ(pty.Modes(), found);
 }
 
 // The name and Enter typed while the program is still starting (the
