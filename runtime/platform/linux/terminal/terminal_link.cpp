@@ -36,6 +36,10 @@ struct Link {
   int output = -1;
   int own = -1;     // our own file of the terminal, non-blocking
   int wake[2] = {-1, -1};
+  bool wakeTried = false;  // the self-pipe is made at the first wait
+  // A resize or a continue that came before the self-pipe was made.
+  volatile sig_atomic_t resizedEarly = 0;
+  volatile sig_atomic_t continuedEarly = 0;
   volatile sig_atomic_t mode = kFound;
   volatile sig_atomic_t kittyCapable = 0;
   volatile sig_atomic_t kittyPushed = 0;
@@ -227,11 +231,19 @@ void GiveAway() {
   link.mode = kFound;
 }
 
+void WriteWake(int signal) {
+  const char which = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t ignored = write(link.wake[1], &which, 1);
+}
+
 void Wake(int signal) {
   const int savedErrno = errno;
   if (link.wake[1] >= 0) {
-    const char which = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t ignored = write(link.wake[1], &which, 1);
+    WriteWake(signal);
+  } else if (signal == SIGWINCH) {
+    link.resizedEarly = 1;
+  } else if (signal == SIGCONT) {
+    link.continuedEarly = 1;
   }
   errno = savedErrno;
 }
@@ -249,12 +261,21 @@ void OnStop(int signal) {
 
 void OnWake(int signal) { Wake(signal); }
 
-bool OpenWakePipe() {
+// The self-pipe, made at the first wait (none comes before the first page
+// is out), with the signals held; what came before it goes in first.
+void OpenWakePipe() {
+  const SignalsHeld held;
+  if (link.wakeTried) return;
+  link.wakeTried = true;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
   link.wake[0] = AboveStandardHandles(ends[0], true);
   link.wake[1] = AboveStandardHandles(ends[1], true);
-  return link.wake[0] >= 0 && link.wake[1] >= 0;
+  if (link.wake[1] < 0) return;
+  if (link.resizedEarly) WriteWake(SIGWINCH);
+  if (link.continuedEarly) WriteWake(SIGCONT);
+  link.resizedEarly = 0;
+  link.continuedEarly = 0;
 }
 
 // Our own open file of the terminal: non-blocking without touching the
@@ -290,7 +311,6 @@ bool OpenLink(int input, int output) {
   if (tcgetattr(input, &link.found) != 0) return false;
   link.input = input;
   link.output = output;
-  OpenWakePipe();
   WatchSignals();
   link.open = true;
   return true;
@@ -363,7 +383,10 @@ std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
   return link.held.TakeInto(bytes, room);
 }
 
-int WakeInput() { return link.wake[0]; }
+int WakeInput() {
+  if (!link.wakeTried) OpenWakePipe();
+  return link.wake[0];
+}
 
 Wakes TakeWakes() {
   Wakes wakes;

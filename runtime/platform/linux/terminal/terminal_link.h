@@ -23,12 +23,13 @@ constexpr int kReplyWaitMs = 100;
 // alternate keys 4, all keys as escape codes 8, associated text 16.
 constexpr unsigned kKeyboardFlags = 31;
 
-// Takes the terminal on `input` (written on `output`): saves its modes,
-// opens the self-pipe and sets the handlers of the stop signals, SIGCONT
-// and SIGWINCH (each only over its default action). A non-blocking file of
-// the terminal of our own (the reads, and the writes of a way out, which
-// must never wait without a bound) is opened at its first use. False when
-// `input` is no terminal. Only the first call does anything.
+// Takes the terminal on `input` (written on `output`): saves its modes and
+// sets the handlers of the stop signals, SIGCONT and SIGWINCH (each only
+// over its default action). A non-blocking file of the terminal of our own
+// (the reads, and the writes of a way out, which must never wait without a
+// bound) and the self-pipe are made at their first use, so that the first
+// page waits for neither. False when `input` is no terminal. Only the
+// first call does anything.
 bool OpenLink(int input, int output);
 const termios& FoundModes();
 
