@@ -48,7 +48,8 @@ const char* const kMinimalPausedPrompt = MINIMAL_PAUSED_PROMPT;
 constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
 constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
 constexpr double kPromptGoal = 1.1;   // at most this many times the minimal paused prompt
-constexpr int kCallsGoal = 87;        // at most this many system calls more than the minimal prompt
+constexpr int kCallsGoal = 89;        // at most this many more than the minimal prompt (the pause
+                                      // makes 2 more when its last millisecond is slept)
 constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
 constexpr int kRuns = 15;
 constexpr int kPrompts = 31;

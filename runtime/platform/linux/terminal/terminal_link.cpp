@@ -262,10 +262,10 @@ void OnStop(int signal) {
 void OnWake(int signal) { Wake(signal); }
 
 // The self-pipe, made at the first wait (none comes before the first page
-// is out), with the signals held; what came before it goes in first.
+// is out); what came before it goes in first. Only the pump makes it, and
+// a handler that comes meanwhile either notes its signal (no write end
+// yet), which goes in here, or writes it in itself.
 void OpenWakePipe() {
-  const SignalsHeld held;
-  if (link.wakeTried) return;
   link.wakeTried = true;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
