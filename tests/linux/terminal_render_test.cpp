@@ -193,6 +193,8 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
     EXPECT_EQ(screen.Flush(), "\x1b[0;30;47m\x1b[2J\x1b[H");
     screen.ExpectShowsModel();
+    screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));  // as shown already
+    EXPECT_EQ(screen.Flush(), "");
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
     screen.Write(2, 2, "x", 0x70);
     EXPECT_EQ(screen.Flush(), "\r\n\x1b[Cx\x1b[H");

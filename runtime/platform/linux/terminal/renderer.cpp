@@ -70,24 +70,25 @@ void Renderer::DrawChanges() {
 // that is the whole screen), with more than one row of it to draw: one
 // erase of the screen.
 bool Renderer::EraseScreen() {
-  const Point size = model_.Size();
-  const Cell& blank = model_.Viewed(1, 1);
-  if (!IsBlank(blank) || !CanErase(blank)) return false;
+  const ScreenModel& model = model_;
+  const Point size = model.Size();
+  const Cell blank = model.Viewed(1, 1);
+  // Cells of unknown colours are never Changed: such a screen has nothing to erase.
+  if (!IsBlank(blank) || !blank.Known() || !CanErase(blank)) return false;
   int changedRows = 0;
   for (int row = 1; row <= size.row; ++row) {
-    bool changed = false;
-    for (int col = 1; col <= size.col; ++col) {
-      if (!SameBlank(model_.Viewed(col, row), blank)) return false;
-      changed = changed || model_.Changed(col, row);
+    const Cell* cells = model.ViewedRow(row);
+    for (int col = 0; col < size.col; ++col) {
+      if (!SameBlank(cells[col], blank)) return false;
     }
-    if (changed) ++changedRows;
+    // Every cell of the row is the known blank: it has a Changed cell
+    // where any differs from what is shown.
+    if (model.RowMayHaveChanges(row)) ++changedRows;
   }
   if (changedRows < 2) return false;
   SetPen(blank);
   out_.Append("\x1b[2J");  // ED 2: the whole screen; the cursor stays
-  for (int row = 1; row <= size.row; ++row) {
-    for (int col = 1; col <= size.col; ++col) model_.Shown(col, row) = model_.Viewed(col, row);
-  }
+  for (int row = 1; row <= size.row; ++row) model_.ShowRowAsWanted(row);
   return true;
 }
 

@@ -113,9 +113,18 @@ class ScreenModel {
   // alike, byte for byte (a row that differs may still hold no Changed cell,
   // only unknown ones).
   bool RowMayHaveChanges(int row) const {
-    const Point from = ToModel({1, row});
-    return std::memcmp(&Wanted(from.col, from.row), &Shown(1, row),
+    return std::memcmp(ViewedRow(row), &Shown(1, row),
                        static_cast<std::size_t>(size_.col) * sizeof(Cell)) != 0;
+  }
+  // The wanted cells of the terminal's `row`, left to right: the view's row
+  // is one run of the model's.
+  const Cell* ViewedRow(int row) const {
+    const Point from = ToModel({1, row});
+    return &Wanted(from.col, from.row);
+  }
+  // The terminal's `row` shows what is wanted there now.
+  void ShowRowAsWanted(int row) {
+    std::memcpy(&Shown(1, row), ViewedRow(row), static_cast<std::size_t>(size_.col) * sizeof(Cell));
   }
 
   // Grows with every change that may make cells Changed (a cell handed out
