@@ -21,6 +21,7 @@
 #include "tests/support/linux/command.h"
 #include "tests/support/linux/program_run.h"
 #include "tests/support/linux/pty_session.h"
+#include "tests/support/linux/tty_state.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ using test_support::ProgramOnTerminal;
 using test_support::PtySession;
 using test_support::ReadWholeFile;
 using test_support::RunCommand;
+using test_support::Stopped;
 using test_support::WaitUntil;
 
 using test_support::kResult;
@@ -58,12 +60,6 @@ bool PushesBalanced(const std::string& output) {
     if (depth < 0 || depth > 1) return false;
   }
   return depth == 0;
-}
-
-bool Stopped(pid_t pid) {
-  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end != std::string::npos && stat.compare(end + 2, 1, "T") == 0;
 }
 
 // The local modes (c_lflag) in the terminal's modes as `stty -g` gives them.
