@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh $(scripts/packages.sh windows)
 jobs=$(nproc)
 
+# Wine's first start in a new prefix takes a while, half of it waiting; it
+# runs while the build does, and the tests wait for it.
+scripts/wine-run "$PWD/build-windows/wineprefix" cmd /c exit >/dev/null &
+wine_ready=$!
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-# Wine's first start in a new prefix takes a while; the tests need it ready.
-scripts/wine-run "$PWD/build-windows/wineprefix" cmd /c exit >/dev/null
+wait "$wine_ready"
 ctest --preset windows -j "$jobs"

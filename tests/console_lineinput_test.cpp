@@ -11,7 +11,6 @@ namespace test_support {
 namespace {
 
 namespace scan = platform::scan;
-constexpr std::uint32_t kGrey = platform::kEnhancedKey;
 
 TEST(LineInput, EnterOnAnEmptyLineHandsOverTheLineEndAlone) {
   ConsoleRig rig;
@@ -234,7 +233,7 @@ TEST(LineInput, CodeLeftPendingAtAKeyWaitIsTheFirstTypedByte) {
   };
   for (const Case c : {Case{scan::kF1, ';'}, Case{scan::kUp, 'H'}}) {
     ConsoleRig rig;
-    rig.console.Tap(c.scanCode, 0, kGrey);
+    rig.console.Tap(c.scanCode, 0, platform::kEnhancedKey);
     EXPECT_EQ(rt::ReadKey(), 0) << "the key wait";
     rig.console.Type("a\r");
     EXPECT_EQ(rig.ReadLine(), std::string(1, c.typed) + "a\r\n");

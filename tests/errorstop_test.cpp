@@ -16,8 +16,8 @@ using test_support::LineOf;
 using test_support::RunWithPipes;
 using test_support::SplitCrLf;
 
-const std::string kStopProgram = std::string(TEST_PROGRAMS_DIR) + "/stop_program" TEST_EXECUTABLE_SUFFIX;
-const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+using test_support::kStopProgram;
+using test_support::kProgramSource;
 const std::string kStopSource = std::string(TEST_SOURCE_DIR) + "/programs/stop_program.cpp";
 
 std::string Routine(const std::string& name, int line, const std::string& file) {

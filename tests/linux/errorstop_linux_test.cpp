@@ -16,8 +16,8 @@ using test_support::RunOnTerminal;
 using test_support::RunWithPipes;
 using test_support::SplitCrLf;
 
-const std::string kStopProgram = std::string(TEST_PROGRAMS_DIR) + "/stop_program";
-const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+using test_support::kStopProgram;
+using test_support::kProgramSource;
 
 // What addr2line says of the instruction before a shown address, inlined
 // routines included (the outermost comes last).

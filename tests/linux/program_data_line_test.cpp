@@ -26,7 +26,7 @@ using test_support::TmuxSession;
 using test_support::VtEmulator;
 using test_support::WaitUntil;
 
-const std::string kPrompt = "Adatfájl-név:";
+using test_support::kPrompt;
 
 // Enter alone at the data prompt; the terminal is then in its line mode.
 void EmptyDataName(PtySession& pty) {

@@ -31,10 +31,10 @@ using test_support::LineOf;
 using test_support::ScratchDir;
 using test_support::ShownText;
 
-const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
-const std::string kPrompt = "Adatfájl-név:";
+using test_support::kProgramSource;
+using test_support::kPrompt;
 
-std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+using test_support::Blanks;
 
 const std::vector<std::string> kReadingPage = {
     Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",

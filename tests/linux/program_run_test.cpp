@@ -25,13 +25,13 @@ using test_support::WaitUntil;
 using test_support::AfterAddress;
 using test_support::LineOf;
 
-const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+using test_support::kProgramSource;
 
 // The page colours 0x70 as the terminal shows them: black on light grey.
 constexpr int kBlack = 30;
 constexpr int kLightGrey = 47;
 
-std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+using test_support::Blanks;
 
 TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
   dir_.Write("adat.txt", kExample);

@@ -19,7 +19,7 @@ namespace {
 using test_support::DemoLog;
 using test_support::PtySession;
 
-const std::string kDemo = std::string(TEST_PROGRAMS_DIR) + "/terminal_demo";
+using test_support::kTerminalDemo;
 constexpr char kQuery[] = "\x1b[?u\x1b[>c\x1b[c";
 constexpr char kKittyReply[] = "\x1b[?0u\x1b[?62;22c";  // flags 0, then DA1
 constexpr char kPush[] = "\x1b[>31u";
@@ -28,7 +28,7 @@ constexpr char kPop[] = "\x1b[<u";
 // Starts the demo and plays a kitty terminal: answers the query and waits
 // until the demo has pushed its flags and stands in its key loop.
 void StartWithKitty(PtySession& pty, const DemoLog& log, std::vector<std::string> options = {}) {
-  std::vector<std::string> argv{kDemo, log.Path()};
+  std::vector<std::string> argv{kTerminalDemo, log.Path()};
   argv.insert(argv.end(), options.begin(), options.end());
   pty.Start(argv);
   ASSERT_TRUE(pty.WaitForOutput(kQuery));
@@ -114,7 +114,7 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
     if (way.kitty) {
       StartWithKitty(pty, log, way.options);
     } else {
-      std::vector<std::string> argv{kDemo, log.Path()};
+      std::vector<std::string> argv{kTerminalDemo, log.Path()};
       argv.insert(argv.end(), way.options.begin(), way.options.end());
       pty.Start(argv);
       ASSERT_TRUE(log.WaitForEvents(0));
@@ -149,7 +149,7 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
 TEST(TerminalPty, SilentTerminalGetsLegacyKeys) {
   PtySession pty;
   DemoLog log;
-  pty.Start({kDemo, log.Path()});
+  pty.Start({kTerminalDemo, log.Path()});
   ASSERT_TRUE(log.WaitForEvents(0));
   pty.Type("\x1b[A");
   ASSERT_TRUE(log.WaitForEvents(1));
@@ -164,7 +164,7 @@ TEST(TerminalPty, SilentTerminalGetsLegacyKeys) {
 TEST(TerminalPty, LineModeWithoutATerminal) {
   DemoLog log;
   const test_support::ChildResult run = test_support::RunWithoutTerminal(
-      {kDemo, log.Path(), "--events", "7"}, "ab\xc3\xa9\xe2\x82\xac\r\n\n",
+      {kTerminalDemo, log.Path(), "--events", "7"}, "ab\xc3\xa9\xe2\x82\xac\r\n\n",
       test_support::OutputEnd::Gathered);
   EXPECT_EQ(run.exitCode, 0);
   const std::string& output = run.output;

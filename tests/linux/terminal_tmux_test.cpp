@@ -14,7 +14,7 @@ namespace {
 using test_support::DemoLog;
 using test_support::TmuxSession;
 
-const std::string kDemo = std::string(TEST_PROGRAMS_DIR) + "/terminal_demo";
+using test_support::kTerminalDemo;
 
 // SGR codes of the PC colours 0..15, foreground and background.
 constexpr int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
@@ -22,7 +22,7 @@ constexpr int kBrightBackground[8] = {100, 104, 102, 106, 101, 105, 103, 107};
 constexpr int kGrey = 47;
 
 std::string DemoCommand(const DemoLog& log, const std::string& options = "") {
-  return kDemo + " " + log.Path() + " " + options;
+  return kTerminalDemo + " " + log.Path() + " " + options;
 }
 
 class TerminalTmux : public ::testing::Test {

@@ -47,4 +47,10 @@ std::optional<std::string> AfterAddress(const std::string& text, const std::stri
 // The 1-based number of the first line of `file` that contains `needle`, or 0.
 int LineOf(const std::string& file, const std::string& needle);
 
+// The program's source, whose lines the error stops name, and the test
+// program that makes the error stops (tests/programs/stop_program.cpp).
+inline const std::string kProgramSource = std::string(PROJECT_SOURCE_DIR) + "/Porlanka_V2/Porlanka_V2_DP.cpp";
+inline const std::string kStopProgram =
+    std::string(TEST_PROGRAMS_DIR) + "/stop_program" TEST_EXECUTABLE_SUFFIX;
+
 }  // namespace test_support

@@ -23,6 +23,10 @@ inline const std::string kProgram = PORLANKA_BINARY;
 inline const std::string kExample = "3 5\r\n2 3\r\n3 4\r\n4 5\r\n";
 // The result file of the example.
 inline const std::string kResult = "2\r\n2 1 \r\n7\r\n";
+// The reading page's prompt for the data file's name.
+inline const std::string kPrompt = "Adatfájl-név:";
+
+inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // The program on `pty` ends by itself with exit code `code`.
 inline void ExpectEndsWith(PtySession& pty, int code) {

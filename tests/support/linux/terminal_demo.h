@@ -7,6 +7,8 @@
 
 namespace test_support {
 
+inline const std::string kTerminalDemo = std::string(TEST_PROGRAMS_DIR) + "/terminal_demo";
+
 // A fresh log file for one run of the demo, removed afterwards.
 class DemoLog {
  public:
