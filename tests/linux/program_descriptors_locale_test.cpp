@@ -84,9 +84,7 @@ TEST_F(ProgramOnTerminal, ClosedStandardHandleStaysClosed) {
               static_cast<ssize_t>(kExample.size()));
     close(writer);
     ASSERT_TRUE(pty.WaitForOutput("4|  5"));
-    pty.Type("xeredm.txt\ry");
-    ExpectEndsWith(pty, 0);
-    EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+    EndTheExample(pty);
   }
 }
 
@@ -134,10 +132,8 @@ TEST_F(ProgramOnTerminal, NoTermGetsTheFullConsole) {
     EXPECT_NE(pty.Modes(), before);
     pty.Type("adat.txt\r");
     ASSERT_TRUE(pty.WaitForOutput("4|  5"));
-    pty.Type("xeredm.txt\ry");
-    ExpectEndsWith(pty, 0);
+    EndTheExample(pty);
     EXPECT_EQ(pty.Modes(), before);
-    EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
   }
 }
 

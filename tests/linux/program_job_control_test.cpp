@@ -64,10 +64,8 @@ TEST_F(ProgramOnTerminal, StopDroppedByTheKernelGoesOnAtOnce) {
   }
   pty.Type("at.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5"));
-  pty.Type("xeredm.txt\ry");
-  ExpectEndsWith(pty, 0);
+  EndTheExample(pty);
   EXPECT_EQ(pty.Modes(), before);
-  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
 // What was typed but not read when the program ends goes with it: the

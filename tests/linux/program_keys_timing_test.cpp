@@ -107,9 +107,7 @@ TEST_F(ProgramOnTerminal, PauseNeverEndsEarly) {
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(100));
   ASSERT_TRUE(pty.WaitForOutput("4|  5"));
-  pty.Type("xeredm.txt\ry");
-  ExpectEndsWith(pty, 0);
-  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+  EndTheExample(pty);
 }
 
 // At the end under the kitty protocol the program asks the terminal once

@@ -265,10 +265,7 @@ TEST_F(Adversary, AStopDuringTheFirstWriteIsContinued) {
   EXPECT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 3000)) << "modes not taken again";
   pty.Type("adat.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5", 0, 3000)) << testing::PrintToString(ScreenRows(pty));
-  pty.Type("xeredm.txt\ry");
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+  EndTheExample(pty);
   EXPECT_EQ(pty.Modes(), found);
 }
 
@@ -279,11 +276,7 @@ TEST_F(Adversary, EnterTypedBeforeTheStartIsEnter) {
   Start(pty, "sleep 0.3; ");
   pty.Type("adat.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5", 0, 3000)) << ScreenRows(pty)[1];
-  pty.Type("xeredm.txt\ry");
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+  EndTheExample(pty);
 }
 
 // Signals that the caller ignores (nohup, a background job of a shell

@@ -298,12 +298,8 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   for (std::size_t row = 0; row < page.size(); ++row) {
     EXPECT_EQ(ShownText(screen.RowText(static_cast<int>(row) + 1)), page[row]) << row;
   }
-  pty.Type("xeredm.txt\ry");
-  const int status = pty.WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EndTheExample(pty);
   EXPECT_EQ(pty.Modes(), before);
-  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
 // Every signal whose default action ends the process ends it by that signal

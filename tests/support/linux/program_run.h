@@ -117,6 +117,13 @@ class ProgramOnTerminal : public testing::Test {
     pty.Start({"/bin/sh", "-c",
                "cd '" + dir_.path() + "' && " + before + "exec '" + kProgram + "'" + redirection});
   }
+  // From the reading page with the data shown: the result file's name and
+  // the last key; the run ends with 0, the example's result written.
+  void EndTheExample(PtySession& pty) const {
+    pty.Type("xeredm.txt\ry");
+    ExpectEndsWith(pty, 0);
+    EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+  }
   // The terminal's rows after all the program wrote, trailing blanks dropped.
   static std::vector<std::string> ScreenRows(PtySession& pty) {
     VtEmulator screen(80, 25);
