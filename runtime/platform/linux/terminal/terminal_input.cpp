@@ -41,7 +41,6 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 void TerminalConsole::WaitForInput() {
   LeaveDataLineMode();
   if (keys_.HasEvents() || keys_.Ended()) return;
-  SendOutput();
   // The start of a sequence waits for its rest only so long.
   const std::int64_t limitMs = keys_.WaitLimitMs();
   Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
