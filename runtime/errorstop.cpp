@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "runtime/backtrace.h"
-#include "runtime/console.h"
 #include "runtime/platform/process.h"
 #include "runtime/textfile.h"
 
@@ -34,6 +33,8 @@ std::atomic<bool> exitStarted{false};
 constexpr int kMaxRestores = 8;
 RestoreRoutine restores[kMaxRestores];
 std::atomic<int> restoreCount{0};
+
+TextFile* consoleOutputChannel = nullptr;  // handed over by the console layer
 
 void WriteMessageLine(std::string_view line) {
   WriteText(PlainOutput(), line);
@@ -104,7 +105,7 @@ void FlushChannel(TextFile& f) {
 [[noreturn]] void RunExitSequence() {
   RunExitRestores();
   if (error.place != nullptr) WriteErrorMessage();
-  FlushChannel(ConsoleOutput());
+  if (consoleOutputChannel != nullptr) FlushChannel(*consoleOutputChannel);
   FlushChannel(StandardError());
   FlushChannel(PlainOutput());
   platform::RemoveFaultHandler();
@@ -133,6 +134,8 @@ void RunExitRestores() {
   // never a list emptied before the work was done.
   for (int slot = restoreCount.load(); slot > 0; --slot) restores[slot - 1]();
 }
+
+void AtExitFlush(TextFile& consoleOutput) { consoleOutputChannel = &consoleOutput; }
 
 void StartErrorStops(const void* mainFrame) {
   mainSequenceFrame = mainFrame;

@@ -9,6 +9,8 @@
 
 namespace rt {
 
+struct TextFile;
+
 // Stops with `number`; the place is the code after the call of this routine
 // in the routine that called it, the frame is that routine's frame.
 // Never returns. Kept out of line so that the stop has a frame of its own.
@@ -48,6 +50,11 @@ void AtExitRestore(RestoreRoutine routine);
 // Runs every registered restore routine now (last first). Safe in a
 // signal handler.
 void RunExitRestores();
+
+// The console layer's output channel, handed over by the console layer at
+// its start: the exit sequence writes out what waits in it before the
+// standard channels.
+void AtExitFlush(TextFile& consoleOutput);
 
 // Start-up, steps 1 and 2 of the run-time layer: the fault handler, then the
 // core (standard handles and channels, I/O result 0) and the backtrace-line

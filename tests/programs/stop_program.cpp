@@ -2,6 +2,7 @@
 // the message and the exit code from outside:
 //   solver          a range check in Osszegyujt (capacity -1, one item)
 //   io300           an I/O check with the number 300
+//   unended         the same, with console output written and its statement not ended
 //   deep N          a range check N routines deep
 //   segv|div0|stack a processor fault
 //   end             the normal end
@@ -9,7 +10,9 @@
 #include <cstring>
 
 #include "Porlanka_V2/Porlanka_V2_DP.h"
+#include "runtime/console.h"
 #include "runtime/errorstop.h"
+#include "runtime/platform/system_console.h"
 
 namespace {
 
@@ -57,6 +60,10 @@ int main(int argc, char** argv) {
     std::int16_t value;
     Porlanka(-1, 1, items, count, chosen, value);
   } else if (std::strcmp(what, "io300") == 0) {
+    FailIoCheck();
+  } else if (std::strcmp(what, "unended") == 0) {
+    rt::StartConsole(platform::SystemConsole());
+    rt::WriteText(rt::ConsoleOutput(), "unended", 0);
     FailIoCheck();
   } else if (std::strcmp(what, "deep") == 0) {
     Descend(argc > 2 ? std::atoi(argv[2]) : 1);
