@@ -164,25 +164,22 @@ bool Renderer::PenShows(const Cell& cell) const {
 
 void Renderer::MoveTo(int col, int row) {
   if (cursor_ == Point{col, row}) return;
-  const int height = model_.Size().row;
-  const bool known = cursor_.col != 0;
+  const MoveChoice choice = CheapestMove(col, row);
+  if (choice.move == Move::Forward && RewriteGap(col, row, choice.cost)) return;
+  WriteMove(choice.move, col, row);
+  cursor_ = {col, row};
+}
 
-  // The candidates, cheapest wins: CUP; on the same row CUF, CR or CUB; to
-  // the next row LF or CR LF (not from the bottom row, where LF scrolls).
-  enum class Move {
-    Place, Forward, Back, Return, ReturnForward, Down, DownForward, ReturnDown, ReturnDownForward
-  };
-  Move best = Move::Place;
-  std::size_t bestCost = PlacementCost(col, row);
+// The candidates, cheapest wins: CUP; on the same row CUF, CR or CUB; to
+// the next row LF or CR LF (not from the bottom row, where LF scrolls).
+Renderer::MoveChoice Renderer::CheapestMove(int col, int row) const {
+  MoveChoice best{Move::Place, PlacementCost(col, row)};
   auto consider = [&](Move move, std::size_t cost) {
-    if (cost < bestCost) {
-      best = move;
-      bestCost = cost;
-    }
+    if (cost < best.cost) best = {move, cost};
   };
-  if (known && cursor_.row == row) {
+  if (cursor_.col == 0) return best;  // unknown: only CUP lands for sure
+  if (cursor_.row == row) {
     if (col > cursor_.col) {
-      if (RewriteGap(col, row, RelativeMoveCost(col - cursor_.col))) return;
       consider(Move::Forward, RelativeMoveCost(col - cursor_.col));
     } else if (col == 1) {
       consider(Move::Return, 1);
@@ -190,7 +187,7 @@ void Renderer::MoveTo(int col, int row) {
       consider(Move::Back, RelativeMoveCost(cursor_.col - col));
       consider(Move::ReturnForward, 1 + RelativeMoveCost(col - 1));
     }
-  } else if (known && row == cursor_.row + 1 && row <= height) {
+  } else if (row == cursor_.row + 1 && row <= model_.Size().row) {
     // LF lands in column 1 with the tty's CR LF mapping; without it, LF is
     // trusted only from column 1 to column 1.
     if (newlineReturns_) {
@@ -202,13 +199,17 @@ void Renderer::MoveTo(int col, int row) {
     consider(col == 1 ? Move::ReturnDown : Move::ReturnDownForward,
              col == 1 ? 2 : 2 + RelativeMoveCost(col - 1));
   }
+  return best;
+}
 
+// CUP, CUF, CUB with a distance of 1 left out, CR, LF.
+void Renderer::WriteMove(Move move, int col, int row) {
   auto relative = [&](int distance, char final) {
     out_.Append("\x1b[");
     if (distance != 1) out_.AppendNumber(static_cast<unsigned>(distance));
     out_.Append(final);
   };
-  switch (best) {
+  switch (move) {
     case Move::Place:
       out_.Append("\x1b[");  // CUP
       if (col != 1 || row != 1) out_.AppendNumber(static_cast<unsigned>(row));
@@ -246,7 +247,6 @@ void Renderer::MoveTo(int col, int row) {
       relative(col - 1, 'C');
       break;
   }
-  cursor_ = {col, row};
 }
 
 // Moving right over a few cells that the terminal already shows right is

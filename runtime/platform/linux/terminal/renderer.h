@@ -60,7 +60,17 @@ class Renderer {
   void DrawRow(int row);
   bool EraseBlanks(int& col, int row);
   void PutCell(int col, int row);
+  // The cursor to (col, row) by the cheapest move from where it stands.
+  enum class Move {
+    Place, Forward, Back, Return, ReturnForward, Down, DownForward, ReturnDown, ReturnDownForward
+  };
+  struct MoveChoice {
+    Move move;
+    std::size_t cost;  // bytes
+  };
   void MoveTo(int col, int row);
+  MoveChoice CheapestMove(int col, int row) const;
+  void WriteMove(Move move, int col, int row);
   bool RewriteGap(int col, int row, std::size_t moveCost);
   void SetPen(const Cell& cell);
   bool PenShows(const Cell& cell) const;
