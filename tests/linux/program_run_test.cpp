@@ -14,6 +14,7 @@
 #include "bench/page_least.h"
 #include "tests/support/child_process.h"
 #include "tests/support/linux/command.h"
+#include "tests/support/linux/open_elsewhere.h"
 #include "tests/support/linux/program_run.h"
 
 namespace {
@@ -135,18 +136,26 @@ TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
   ExpectSameCells(ShownBy(least), page2);
 }
 
+// A name that cannot be opened, and a data file that another process has
+// open without a lock: the prompt again on the next row.
 TEST_F(ProgramRun, WrongNameAsksAgainWithoutAMessage) {
   dir_.Write("adat.txt", kExample);
+  dir_.Write("nyitott.txt", kExample);
+  const test_support::OpenElsewhere elsewhere(dir_.Path("nyitott.txt"), O_WRONLY | O_APPEND);
   Start();
   ReadData("nincs.txt", "Adatfájl-név:nincs.txt");
   ASSERT_TRUE(WaitUntil([&] { return Rows()[2] == "Adatfájl-név:"; }, 10000));
+  Type("nyitott.txt");
+  Press("Enter");
+  ASSERT_TRUE(WaitUntil([&] { return Rows()[3] == "Adatfájl-név:"; }, 10000));
   Type("adat.txt");
   Press("Enter");
   ASSERT_TRUE(ShowsText("N:3, H:5"));
   const auto rows = Rows();
   EXPECT_EQ(rows[1], "Adatfájl-név:nincs.txt");
-  EXPECT_EQ(rows[2], "Adatfájl-név:adat.txt");
-  EXPECT_EQ(rows[3], "N:3, H:5");
+  EXPECT_EQ(rows[2], "Adatfájl-név:nyitott.txt");
+  EXPECT_EQ(rows[3], "Adatfájl-név:adat.txt");
+  EXPECT_EQ(rows[4], "N:3, H:5");
 }
 
 // Data files that read without an error stop: what the page echoes and what
@@ -251,11 +260,13 @@ TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
   dir_.Write("foglalt.txt", "régi");
   const int held = open(dir_.Path("foglalt.txt").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  dir_.Write("nyitott.txt", "régi");
+  const test_support::OpenElsewhere elsewhere(dir_.Path("nyitott.txt"), O_RDONLY);
 
   const struct {
     const char* name;
     int code;
-  } kCases[] = {{"mappa", 5}, {"nincs/eredm.txt", 3}, {"foglalt.txt", 5}};
+  } kCases[] = {{"mappa", 5}, {"nincs/eredm.txt", 3}, {"foglalt.txt", 5}, {"nyitott.txt", 5}};
   for (const auto& run : kCases) {
     SCOPED_TRACE(run.name);
     Start();
@@ -267,6 +278,7 @@ TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
     unlink(dir_.Path("exit-code").c_str());
   }
   EXPECT_EQ(dir_.Read("foglalt.txt"), "régi");  // a held file is not emptied
+  EXPECT_EQ(dir_.Read("nyitott.txt"), "régi");  // nor one open elsewhere
   close(held);
 }
 

@@ -1,6 +1,8 @@
 // Opening on Linux by its own means: the failure codes of names that only
 // Linux tells apart, files held by other programs' flock, permissions seen
-// by an unprivileged user, and the standard handles behind the empty name.
+// by an unprivileged user, files that another process has open without a
+// lock, and the standard handles behind the empty name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "runtime/errorstop.h"
 #include "runtime/textfile.h"
 #include "tests/support/child_process.h"
+#include "tests/support/linux/open_elsewhere.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/text_layer_test.h"
 
@@ -49,6 +52,35 @@ TEST_F(TextOpenLinux, OpenFileIsHeldAgainstOtherPrograms) {
     EXPECT_NE(std::system(other.c_str()), 0) << "another process took the file";
     rt::CloseText(mine);
     EXPECT_EQ(std::system(other.c_str()), 0) << "the close left the file held";
+  }
+}
+
+// A file that another process has open, for reading or for writing, with
+// no lock: neither open takes it (5), the write open leaves its bytes, and
+// once the other has closed it both opens take it.
+TEST_F(TextOpenLinux, FileOpenInAnotherProcessIsNotTaken) {
+  const struct {
+    const char* other;
+    int flags;
+  } kOthers[] = {{"read by another", O_RDONLY}, {"written by another", O_WRONLY | O_APPEND}};
+  for (const auto& other : kOthers) {
+    dir_.Write("theirs", "their bytes\n");
+    {
+      const test_support::OpenElsewhere elsewhere(dir_.Path("theirs"), other.flags);
+      for (bool reading : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << other.other << (reading ? ", open for reading"
+                                                                     : ", open for writing"));
+        rt::TextFile mine;
+        EXPECT_EQ(OpenCode(mine, dir_.Path("theirs"), reading), 5);
+        EXPECT_EQ(mine.mode, rt::kModeClosed);
+        EXPECT_EQ(dir_.Read("theirs"), "their bytes\n");
+      }
+    }
+    for (bool reading : {true, false}) {
+      rt::TextFile mine;
+      EXPECT_EQ(OpenCode(mine, dir_.Path("theirs"), reading), 0) << other.other;
+      rt::CloseText(mine);
+    }
   }
 }
 

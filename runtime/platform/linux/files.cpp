@@ -5,10 +5,15 @@
 // with "é" opens the file that a directory listing shows with "é".
 //
 // Exclusive use: a regular file is locked with a non-blocking exclusive flock
-// right after the open. A file that someone else holds is neither opened nor,
-// for writing, emptied: the write open does not truncate, it empties the file
-// only once it holds the lock. flock locks are advisory; they keep out every
-// other open made through these calls, in this process or another.
+// right after the open, and then asked whether anyone else has it open at
+// all: a write lease, taken and at once let go, is refused (EAGAIN) while
+// any other open of the file exists, for reading or for writing. A file that
+// someone else holds or has open is neither opened nor, for writing, emptied:
+// the write open does not truncate, it empties the file only once both tests
+// have passed. flock locks are advisory; they keep out every other open made
+// through these calls, in this process or another. Where the system cannot
+// tell (a lease needs the file's owner or CAP_LEASE, and a file system that
+// knows leases), the lock alone decides.
 //
 // Handles are file descriptors, inheritable (no close-on-exec). A file opened
 // here never gets a descriptor below 3, so that it cannot be mistaken for a
@@ -103,6 +108,19 @@ bool LockExclusive(int fd) {
   return RetryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0;
 }
 
+// Whether another open of the file exists, as far as the system tells: a
+// write lease is granted only to the file's one open. A break of the lease
+// (someone opening the file in that instant) is signalled with SIGURG, which
+// is ignored by default, instead of SIGIO, which would end the process.
+bool OpenedElsewhere(int fd) {
+  fcntl(fd, F_SETSIG, SIGURG);
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;  // else (EACCES, EINVAL) the system cannot tell
+}
+
 bool EmptyFile(int fd) {
   return RetryInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
@@ -153,6 +171,7 @@ Handle OpenFile(const char* name, Access access) {
   if (S_ISDIR(status.st_mode)) return CloseAndFail(fd, kAccessDenied);
   if (S_ISREG(status.st_mode)) {
     if (!LockExclusive(fd)) return CloseAndFail(fd, NumberForErrno(errno));
+    if (OpenedElsewhere(fd)) return CloseAndFail(fd, kSharingViolation);
     if (!reading && !EmptyFile(fd)) return CloseAndFail(fd, NumberForErrno(errno));
   }
   return fd;
