@@ -44,8 +44,9 @@ FileType FileTypeOf(Handle handle);
 std::uint32_t LastFileError();
 void SetLastFileError(std::uint32_t error);
 
-// A console that stands behind the standard handles when they are a console:
-// reads and writes of those handles go through it, so that text written to
+// A console that stands behind the standard handles when they are a console,
+// and behind a file opened by name that is the console's device: reads and
+// writes of those handles go through it, so that text written to
 // standard output outside the console layer lands at the console's cursor in
 // the console's own colour, and a read of standard input uses the console's
 // own line mode.
@@ -58,6 +59,10 @@ class ConsoleStream {
   virtual bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) = 0;
   // Whether the standard handle is this console.
   virtual bool IsConsole(StdHandleKind which) const = 0;
+  // Whether `handle`, a file opened by name, is this console's own device
+  // (/dev/tty, say): it is then written and read as the standard handles
+  // that are the console.
+  virtual bool IsConsoleDevice(Handle /*handle*/) const { return false; }
 };
 
 // Attaches (or, with nullptr, detaches) the console behind the standard handles.

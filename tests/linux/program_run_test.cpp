@@ -282,25 +282,37 @@ TEST_F(ProgramRun, ResultFileThatCannotBeWrittenStopsWithItsCode) {
   close(held);
 }
 
-TEST_F(ProgramRun, EmptyResultNameWritesTheResultAmongThePageRows) {
+// The empty result name (standard output) and the terminal opened by name
+// alike: the result lines at the console's cursor, in the terminal's own
+// colours.
+TEST_F(ProgramRun, ResultOnTheTerminalComesAmongThePageRows) {
   dir_.Write("adat.txt", kExample);
-  Start();
-  ReadData("adat.txt", "  3.:   4|  5");
-  WriteResult("");
-  ASSERT_TRUE(ShowsText("Maximális érték:7"));
-  // The console and the standard output share one cursor: a result line
-  // written without a line end is followed on its row by the next page row.
-  const std::vector<std::string> expected = {"Kimeneti fájl neve:", "2", "Db:2", "  1.:2",
-                                             "2   2.:1", "1", "Maximális érték:7", "7"};
-  ASSERT_TRUE(WaitUntil([&] { return Rows()[8] == "7"; }, 5000)) << testing::PrintToString(Rows());
-  const auto rows = Rows();
-  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(rows[1 + k], expected[k]);
-  // The result lines are in the terminal's own colours, the page rows in the page's.
-  const auto cells = session_->StyledScreen();
-  EXPECT_EQ(cells[2][0].background, -1);
-  EXPECT_EQ(cells[3][0].background, kLightGrey);
-  Press("y");
-  EXPECT_EQ(ExitCode(), 0);
+  for (const char* name : {"", "/dev/tty"}) {
+    SCOPED_TRACE(std::string("result name '") + name + "'");
+    Start();
+    ReadData("adat.txt", "  3.:   4|  5");
+    WriteResult(name);
+    ASSERT_TRUE(ShowsText("Maximális érték:7"));
+    // The console and the result share one cursor: a result line written
+    // without a line end is followed on its row by the next page row.
+    const std::vector<std::string> expected = {std::string("Kimeneti fájl neve:") + name,
+                                               "2", "Db:2", "  1.:2", "2   2.:1", "1",
+                                               "Maximális érték:7", "7"};
+    ASSERT_TRUE(WaitUntil([&] { return Rows()[8] == "7"; }, 5000))
+        << testing::PrintToString(Rows());
+    const auto rows = Rows();
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(rows[1 + k], expected[k]);
+    // The result lines are in the terminal's own colours, the page rows in the page's.
+    const auto cells = session_->StyledScreen();
+    for (int row : {2, 6, 8}) {
+      EXPECT_EQ(cells[row][0].foreground, -1) << "row " << row;
+      EXPECT_EQ(cells[row][0].background, -1) << "row " << row;
+    }
+    EXPECT_EQ(cells[3][0].background, kLightGrey);
+    Press("y");
+    EXPECT_EQ(ExitCode(), 0);
+    unlink(dir_.Path("exit-code").c_str());
+  }
 }
 
 TEST_F(ProgramRun, RedirectedOutputCarriesTheWholeMessage) {

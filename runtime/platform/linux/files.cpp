@@ -125,9 +125,10 @@ bool EmptyFile(int fd) {
   return RetryInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
 
-// The console behind a standard handle, or nullptr.
+// The console behind a standard handle or a file opened by name, or nullptr.
 ConsoleStream* ConsoleBehind(Handle handle) {
-  if (attachedConsole == nullptr || handle < 0 || handle > 2) return nullptr;
+  if (attachedConsole == nullptr || handle < 0) return nullptr;
+  if (handle > 2) return attachedConsole->IsConsoleDevice(handle) ? attachedConsole : nullptr;
   constexpr StdHandleKind kKinds[] = {StdHandleKind::Input, StdHandleKind::Output,
                                       StdHandleKind::Error};
   return attachedConsole->IsConsole(kKinds[handle]) ? attachedConsole : nullptr;

@@ -7,6 +7,7 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles hand
 
 bool TerminalConsole::Start() {
   if (!OpenLink(input_, output_)) return false;
+  if (ioctl(output_, TIOCGDEV, &device_) != 0) device_ = 0;
   const termios& found = FoundModes();
   newlineReturns_ = (found.c_oflag & OPOST) && (found.c_oflag & ONLCR);
   renderer_.SetNewlineReturns(newlineReturns_);

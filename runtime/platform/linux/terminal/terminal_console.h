@@ -55,6 +55,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) override;
   bool ReadStandardInput(std::uint8_t* bytes, std::size_t size, std::size_t* got) override;
   bool IsConsole(StdHandleKind which) const override;
+  bool IsConsoleDevice(Handle handle) const override;
 
  private:
   enum class Awaited { Probe, CursorReport };
@@ -91,6 +92,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   int input_;
   int output_;
   TerminalHandles handles_;
+  std::uint32_t device_ = 0;  // the terminal's device number (TIOCGDEV); 0 unknown
   bool newlineReturns_ = true;
 
   ScreenModel model_;

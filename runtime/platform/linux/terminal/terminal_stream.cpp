@@ -1,8 +1,12 @@
-// The terminal console as the standard handles: standard output placed at
-// the console's cursor as on a teletype, and standard input read as data
-// (in the terminal's own line mode, data_line_mode.cpp).
+// The terminal console as the standard handles (and as a file opened by
+// name that is this terminal, /dev/tty say): standard output placed at the
+// console's cursor as on a teletype, in the terminal's own colours, and
+// standard input read as data (in the terminal's own line mode,
+// data_line_mode.cpp).
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
+
+#include <sys/ioctl.h>
 
 #include "runtime/platform/teletype.h"
 
@@ -55,6 +59,13 @@ bool TerminalConsole::IsConsole(StdHandleKind which) const {
       return handles_.error;
   }
   return false;
+}
+
+// TIOCGDEV names the terminal behind a descriptor, also behind /dev/tty,
+// whose own device number is the same for every terminal.
+bool TerminalConsole::IsConsoleDevice(Handle handle) const {
+  std::uint32_t device = 0;
+  return device_ != 0 && ioctl(handle, TIOCGDEV, &device) == 0 && device == device_;
 }
 
 }  // namespace platform::terminal
