@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,57 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   }
   EndTheExample(pty);
   EXPECT_EQ(pty.Modes(), before);
+}
+
+// Made smaller and then larger than the page, the terminal shows the page
+// again and, outside it, blanks in its default colours only: libvterm, like
+// st, fills a grown area in the colours last set (the page's, which stay
+// set at a key wait).
+TEST_F(ProgramOnTerminal, CellsOutsideThePageAreBlankInDefaultColoursAfterAResize) {
+  dir_.Write("adat.txt", kExample);
+  PtySession pty(80, 25);
+  Start(pty);
+  VtEmulator screen(80, 25);
+  std::size_t fed = 0;
+  const auto shows = [&](const std::function<bool()>& condition) {
+    return WaitUntil(
+        [&] {
+          const std::string& output = pty.Output();
+          screen.Feed(std::string_view(output).substr(fed));
+          fed = output.size();
+          return condition();
+        },
+        10000);
+  };
+  const auto rowShows = [&](int row, const std::string& text) {
+    return ShownText(screen.RowText(row)) == text;
+  };
+  ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
+  pty.Type("adat.txt\r");
+  ASSERT_TRUE(shows([&] { return rowShows(6, "  3.:   4|  5"); }));
+  screen.Resize(80, 5);
+  pty.Resize(80, 5);
+  ASSERT_TRUE(shows([&] { return rowShows(5, "  2.:   3|  4"); }));
+  screen.Resize(100, 30);
+  pty.Resize(100, 30);
+  const auto outsideIsBlank = [&] {
+    for (int row = 1; row <= 30; ++row) {
+      for (int col = row > 25 ? 1 : 81; col <= 100; ++col) {
+        const VtEmulator::Cell cell = screen.At(col, row);
+        if (cell.glyph != U' ' || cell.foreground != -1 || cell.background != -1) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(shows([&] {
+    return rowShows(1, std::string(29, ' ') + "Porlanka -- beolvasás") &&
+           rowShows(6, "  3.:   4|  5") && rowShows(8, "") && outsideIsBlank();
+  })) << testing::PrintToString(ShownRows([&] {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 30; ++row) rows.push_back(screen.RowText(row));
+    return rows;
+  }()));
+  EndTheExample(pty);
 }
 
 // Every signal whose default action ends the process ends it by that signal

@@ -35,6 +35,13 @@ PtySession::~PtySession() {
   close(slave_);
 }
 
+void PtySession::Resize(int cols, int rows) const {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtySession::Start(const std::vector<std::string>& argv) {
   child_ = fork();
   if (child_ == 0) {

@@ -47,6 +47,9 @@ class PtySession {
   bool SharedFileNonBlocking() const;
 
   void Signal(int signal) const;
+  // The terminal takes a new size (the kernel sends SIGWINCH to its
+  // foreground process group).
+  void Resize(int cols, int rows) const;
   pid_t Pid() const { return child_; }
   // The terminal goes away: its master side is closed (the kernel hangs up
   // the terminal and sends SIGHUP to its session leader).

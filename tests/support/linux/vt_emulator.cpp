@@ -192,6 +192,12 @@ void VtEmulator::Feed(std::string_view bytes) {
   }
 }
 
+void VtEmulator::Resize(int cols, int rows) {
+  state_->cols = cols;
+  state_->rows = rows;
+  vterm_set_size(state_->vt, rows, cols);
+}
+
 void VtEmulator::Fill(char32_t glyph) {
   std::string cells;
   AppendUtf8(cells, glyph);

@@ -29,6 +29,9 @@ class VtEmulator {
   VtEmulator& operator=(VtEmulator&&) noexcept;
 
   void Feed(std::string_view bytes);
+  // A new size, as libvterm takes it: a grown area in the current colours,
+  // as st fills it.
+  void Resize(int cols, int rows);
   // Every cell shows `glyph` in the default colours; the cursor stays home.
   void Fill(char32_t glyph);
 

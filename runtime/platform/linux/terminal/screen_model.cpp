@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
@@ -50,6 +51,15 @@ void ScreenModel::Widen(int columns) {
 void ScreenModel::ForgetShown() {
   for (int row = 1; row <= size_.row; ++row) {
     std::fill_n(&Shown(1, row), size_.col, Cell{});
+  }
+}
+
+void ScreenModel::WantUnwrittenAs(Cell blank) {
+  for (int row = 1; row <= size_.row; ++row) {
+    for (int col = 1; col <= size_.col; ++col) {
+      const Point at = ToModel({col, row});
+      if (!std::as_const(*this).Wanted(at.col, at.row).Known()) Wanted(at.col, at.row) = blank;
+    }
   }
 }
 

@@ -59,6 +59,11 @@ class ScreenModel {
   void Reset(Point size);
   // Everything the terminal shows becomes unknown (it must be drawn again).
   void ForgetShown();
+  // The cells of the view that nobody has written (outside the page) are
+  // wanted as `blank`, so that they are drawn: after a resize the terminal
+  // may show there what it chose (st fills a grown area in the colours last
+  // set, GNU screen brings rows back).
+  void WantUnwrittenAs(Cell blank);
 
   // The console's cursor, anywhere in the reach.
   Point Cursor() const { return cursor_; }

@@ -57,7 +57,7 @@ void TerminalConsole::AwaitProbeReplies() {
 // The model takes the new size, and the terminal is drawn again at once from
 // it (a key wait may go on for long).
 void TerminalConsole::Resized() {
-  model_.Resize(QueryWindowSize(output_));
+  TakeSize();
   renderer_.ForgetTerminalState();
   Draw();
   InputEvent resized;
@@ -72,7 +72,7 @@ void TerminalConsole::Resized() {
 // over the stop goes on: keys as keys; in line mode the start of the next
 // lines, shown again as the terminal had echoed it.
 void TerminalConsole::Continued() {
-  model_.Resize(QueryWindowSize(output_));
+  TakeSize();
   if (lineMode_) {
     const std::size_t from = lines_.Size();
     lines_.TakeHeld();
@@ -83,6 +83,13 @@ void TerminalConsole::Continued() {
     TakeHeldKeys();
   }
   DrawEverythingAgain();
+}
+
+// The terminal's size now. Outside the page the terminal shows blanks in its
+// default colours from then on, whatever it put there on the resize.
+void TerminalConsole::TakeSize() {
+  model_.Resize(QueryWindowSize(output_));
+  model_.WantUnwrittenAs(DefaultCell(' '));
 }
 
 void TerminalConsole::DrawEverythingAgain() {

@@ -63,6 +63,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   // terminal_console.cpp: the probe and the screen.
   void AwaitProbeReplies();
   void Resized();
+  void TakeSize();
   void Continued();
   void DrawEverythingAgain();
   void Draw();
