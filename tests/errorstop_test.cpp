@@ -52,14 +52,6 @@ TEST(ErrorStop, IoCheckShowsTheWholeNumberAndExitsWithItsLowByte) {
   EXPECT_NE(lines[1].find("  FAILIOCHECK,  line "), std::string::npos) << lines[1];
 }
 
-// The exit sequence writes out what waits in the console's output before
-// the message.
-TEST(ErrorStop, ConsoleOutputOfAnUnendedStatementComesBeforeTheMessage) {
-  const auto result = RunWithPipes({kStopProgram, "unended"});
-  EXPECT_EQ(result.exitCode, 44);
-  EXPECT_EQ(result.output.substr(0, 29), "unendedRuntime error 300 at $") << result.output;
-}
-
 TEST(ErrorStop, ProcessorFaultsBecomeErrorStops) {
   const struct {
     const char* fault;

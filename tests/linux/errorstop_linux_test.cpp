@@ -1,6 +1,7 @@
 // What the error stop shows on Linux beyond the common rules: the shown
-// addresses are the executable's own (addr2line resolves them), and on a
-// terminal the walk stops after 9 caller lines.
+// addresses are the executable's own (addr2line resolves them), on a
+// terminal the walk stops after 9 caller lines, and without a terminal the
+// console's output (plain lines on standard output) is written out first.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +48,14 @@ TEST(ErrorStopOnLinux, CallerLinesAreLimitedOnATerminal) {
   const auto onTerminal = RunOnTerminal({kStopProgram, "deep", "300"});
   EXPECT_EQ(onTerminal.exitCode, 201);
   EXPECT_EQ(CallerLines(onTerminal.output), 9);
+}
+
+// The exit sequence writes out what waits in the console's output before
+// the message: in line mode both go to standard output.
+TEST(ErrorStopOnLinux, ConsoleOutputOfAnUnendedStatementComesBeforeTheMessage) {
+  const auto result = RunWithPipes({kStopProgram, "unended"});
+  EXPECT_EQ(result.exitCode, 44);
+  EXPECT_EQ(result.output.substr(0, 29), "unendedRuntime error 300 at $") << result.output;
 }
 
 }  // namespace
