@@ -1,5 +1,7 @@
 #include "runtime/platform/linux/terminal/renderer.h"
 
+#include <algorithm>
+
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 
@@ -90,6 +92,21 @@ bool Renderer::EraseScreen() {
   out_.Append("\x1b[2J");  // ED 2: the whole screen; the cursor stays
   for (int row = 1; row <= size.row; ++row) model_.ShowRowAsWanted(row);
   return true;
+}
+
+void Renderer::EraseForgottenScreen() {
+  const Point size = model_.Size();
+  const Cell blank = DefaultCell(' ');
+  bool wanted = false;
+  for (int row = 1; row <= size.row && !wanted; ++row) {
+    const Cell* cells = model_.ViewedRow(row);
+    wanted = std::any_of(cells, cells + size.col,
+                         [&](const Cell& cell) { return SameBlank(cell, blank); });
+  }
+  if (!wanted) return;
+  SetPen(blank);
+  out_.Append("\x1b[2J");  // ED 2: the whole screen; the cursor stays
+  for (int row = 1; row <= size.row; ++row) model_.ShowRowAs(row, blank);
 }
 
 void Renderer::DrawRow(int row) {

@@ -29,6 +29,11 @@ class Renderer {
 
   // Draws every cell that the terminal does not show as wanted.
   void DrawChanges();
+  // Where the view wants blanks in the default colours (outside the page)
+  // and the terminal shows nothing known (after a resize or a continue),
+  // the whole screen is erased in them first, so the page is drawn over it
+  // and the blanks need no erase of their own.
+  void EraseForgottenScreen();
 
   // Rows top..bottom of the whole width move up one by the terminal's own
   // scroll (a scroll region where they are not the whole screen); the

@@ -127,6 +127,8 @@ class ScreenModel {
     const Point from = ToModel({1, row});
     return &Wanted(from.col, from.row);
   }
+  // The terminal's `row` shows `cell` in every column.
+  void ShowRowAs(int row, Cell cell) { std::fill_n(&Shown(1, row), size_.col, cell); }
   // The terminal's `row` shows what is wanted there now.
   void ShowRowAsWanted(int row) {
     std::memcpy(&Shown(1, row), ViewedRow(row), static_cast<std::size_t>(size_.col) * sizeof(Cell));

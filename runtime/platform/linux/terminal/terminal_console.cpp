@@ -59,6 +59,7 @@ void TerminalConsole::AwaitProbeReplies() {
 void TerminalConsole::Resized() {
   TakeSize();
   renderer_.ForgetTerminalState();
+  renderer_.EraseForgottenScreen();
   Draw();
   InputEvent resized;
   resized.kind = InputEvent::Kind::Size;
@@ -95,6 +96,7 @@ void TerminalConsole::TakeSize() {
 void TerminalConsole::DrawEverythingAgain() {
   model_.ForgetShown();
   renderer_.ForgetTerminalState();
+  renderer_.EraseForgottenScreen();
   Draw();
 }
 
