@@ -36,6 +36,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Start(const std::vector<std::string>& argv) {
+  modesAsFound_ = Modes();
   child_ = fork();
   if (child_ == 0) {
     setsid();

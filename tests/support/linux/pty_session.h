@@ -30,8 +30,10 @@ class PtySession {
   // Reads until `text` has been written after position `from` of the output.
   bool WaitForOutput(std::string_view text, std::size_t from = 0, int timeoutMs = 10000);
 
-  // The terminal's modes as `stty -g` prints them.
+  // The terminal's modes as `stty -g` prints them; as they were when the
+  // program started (what every way out must give back).
   std::string Modes() const;
+  const std::string& ModesAsFound() const { return modesAsFound_; }
   // Sets the terminal's modes from what `stty -g` printed (as a shell does
   // when it takes the terminal back).
   void SetModes(const std::string& modes) const;
@@ -65,6 +67,7 @@ class PtySession {
   int status_ = -1;
   double cpuMs_ = 0;
   std::string output_;
+  std::string modesAsFound_;
 };
 
 }  // namespace test_support
