@@ -4,7 +4,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "runtime/platform/linux/clock.h"
+#include "runtime/platform/linux/signals.h"
 
 namespace platform {
 
@@ -17,22 +21,57 @@ int AboveStandardHandles(int fd, bool closeOnExec) {
   return moved;
 }
 
-bool WriteAll(int fd, const void* bytes, std::size_t size, std::size_t* written) {
+namespace {
+
+// Waits until `fd` has room or the deadline has passed; false at the
+// deadline. A stopped terminal may say it has room and take nothing: with
+// a deadline, it is asked again every few milliseconds.
+bool WaitForRoom(int fd, std::int64_t deadlineMs) {
+  int waitMs = -1;
+  if (deadlineMs != kNoDeadline) {
+    const std::int64_t remaining = deadlineMs - NowMs();
+    if (remaining <= 0) return false;
+    waitMs = static_cast<int>(std::min<std::int64_t>(remaining, 5));
+  }
+  pollfd room{fd, POLLOUT, 0};
+  poll(&room, 1, waitMs);
+  return true;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const void* bytes, std::size_t size, std::size_t* written,
+              std::int64_t deadlineMs) {
   const auto* from = static_cast<const char*>(bytes);
+  const bool blockingWithDeadline =
+      deadlineMs != kNoDeadline && size > 0 && (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0;
   std::size_t done = 0;
   bool ok = true;
   while (done < size) {
-    const ssize_t count = write(fd, from + done, size - done);
+    if (blockingWithDeadline) {
+      pollfd room{fd, POLLOUT, 0};
+      if (RetryInterrupted([&] { return poll(&room, 1, 0); }) <= 0) {
+        if (!WaitForRoom(fd, deadlineMs)) {
+          errno = ETIMEDOUT;
+          ok = false;
+          break;
+        }
+        continue;
+      }
+    }
+    const std::size_t part = blockingWithDeadline ? 1 : size - done;
+    const ssize_t count = RetryInterrupted([&] { return write(fd, from + done, part); });
     if (count > 0) {
       done += static_cast<std::size_t>(count);
     } else if (count == 0) {
       errno = 0;
       ok = false;
       break;
-    } else if (errno == EAGAIN) {
-      pollfd room{fd, POLLOUT, 0};
-      poll(&room, 1, -1);
-    } else if (errno != EINTR) {
+    } else if (errno != EAGAIN) {
+      ok = false;
+      break;
+    } else if (!WaitForRoom(fd, deadlineMs)) {
+      errno = ETIMEDOUT;
       ok = false;
       break;
     }

@@ -6,8 +6,8 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/descriptors.h"
-#include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace platform::terminal {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 

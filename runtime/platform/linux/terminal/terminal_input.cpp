@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/scan_codes.h"
 
@@ -76,7 +76,7 @@ bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // reader still reads there, to find the end of the data.
   Draw();  // nothing of ours waits while we wait
   const bool watchInput = lineMode_ || !keys_.Ended();
-  pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
+  pollfd watched[2] = {{watchInput ? InputFile() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
   if (ready <= 0) return false;

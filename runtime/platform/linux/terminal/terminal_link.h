@@ -62,10 +62,11 @@ void NoteQueryAnswered();
 bool QueryOutstanding();
 std::int64_t QuerySentMs();
 
-// The descriptor the console polls and reads the terminal on, and a read
-// of it that never waits (EAGAIN: nothing now, perhaps taken by a stop
-// between the poll and the read), interrupted reads retried; as read().
-int LinkInput();
+// The file the terminal is read on (our own non-blocking one, else the
+// shared one), which the console polls, and a read of it that never waits
+// (EAGAIN: nothing now, perhaps taken by a stop between the poll and the
+// read), interrupted reads retried; as read(), 0 only at a hang-up.
+int InputFile();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
 
 // What the terminal held for us (typed before a stop, or under the found
