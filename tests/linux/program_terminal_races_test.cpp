@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -41,18 +40,6 @@ using test_support::kResult;
 namespace kitty = test_support::kitty;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The kitty flags never pushed twice without a pop between, nor popped
-// without a push: the terminal's stack is ours only once.
-bool PushesBalanced(const std::string& output) {
-  int depth = 0;
-  for (std::size_t at = 0; at < output.size(); ++at) {
-    if (output.compare(at, std::strlen(kitty::kPush), kitty::kPush) == 0) ++depth;
-    if (output.compare(at, std::strlen(kitty::kPop), kitty::kPop) == 0) --depth;
-    if (depth < 0 || depth > 1) return false;
-  }
-  return depth == 0;
-}
 
 // The signals a process ignores, from /proc.
 unsigned long long IgnoredSignals(pid_t pid) {
@@ -117,7 +104,7 @@ TEST_F(Adversary, ASignalDuringTheWayOutStillGivesTheTerminalBack) {
       const int status = pty.WaitForExit();
       ASSERT_NE(status, -1);
       EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
-      EXPECT_TRUE(PushesBalanced(pty.Output()));
+      EXPECT_TRUE(kitty::PushesBalanced(pty.Output()));
       if (way.first != 0) {
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), way.first);
@@ -150,7 +137,7 @@ TEST_F(Adversary, KittyFlagsArePushedOnlyWhenNotPushed) {
   const int status = pty.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(PushesBalanced(pty.Output()))
+  EXPECT_TRUE(kitty::PushesBalanced(pty.Output()))
       << kitty::Count(pty.Output(), kitty::kPush) << " pushes, " << kitty::Count(pty.Output(), kitty::kPop) << " pops";
   EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);

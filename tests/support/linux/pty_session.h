@@ -44,6 +44,10 @@ class PtySession {
   // The terminal stops taking output (as a frozen link does, or Ctrl-S):
   // the program's writes wait until it takes output again.
   void FreezeOutput(bool frozen) const;
+  // The terminal's output queue filled to the brim, as a link that stalls
+  // leaves it: the program's writes take nothing until the test reads
+  // again (Output, WaitForOutput), and what filled it comes first there.
+  void StallOutput() const;
   // Whether the program left the terminal's open file, which a shell
   // shares with it, non-blocking.
   bool SharedFileNonBlocking() const;
