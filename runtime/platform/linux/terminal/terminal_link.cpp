@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -325,33 +324,19 @@ void OpenWakePipe() {
   link.continuedEarly = 0;
 }
 
-// Opens `path` as our own file of the terminal, if it is that terminal.
-int OpenAsOwnFile(const char* path) {
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat opened {}, shared {};
-  if (fstat(fd, &opened) == 0 && fstat(link.input, &shared) == 0 &&
-      opened.st_rdev == shared.st_rdev) {
-    return fd;
-  }
-  close(fd);
-  return -1;
-}
-
 // Our own open file of the terminal: non-blocking without touching the
-// one the shell shares with us. Where /proc is missing, the controlling
-// terminal (/dev/tty) may be it; only calls a signal handler may make. With
-// the signals held, so that no handler opens a second one meanwhile. With
-// none, the key modes read at once on the shared file.
+// one the shell shares with us; /proc/self/fd gives it, by calls that a
+// signal handler may make (where /proc is missing the link reads and
+// writes the shared file, never waiting: the key modes, ReadLink and the
+// one write-all see to that). With the signals held, so that no handler
+// opens a second one meanwhile.
 void OpenOwnFile() {
   const SignalsHeld held;
   if (link.ownTried) return;
   link.ownTried = 1;
   char path[32] = "/proc/self/fd/";
   *std::to_chars(path + 14, path + sizeof path - 1, link.input).ptr = 0;
-  int own = OpenAsOwnFile(path);
-  if (own < 0) own = OpenAsOwnFile("/dev/tty");
-  link.own = AboveStandardHandles(own, true);
+  link.own = AboveStandardHandles(open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), true);
   if (link.own < 0 && link.mode == kKeys) SetModes(KeyModes());
 }
 
