@@ -41,10 +41,9 @@ bool WaitForRoom(int fd, std::int64_t deadlineMs) {
 }  // namespace
 
 bool WriteAll(int fd, const void* bytes, std::size_t size, std::size_t* written,
-              std::int64_t deadlineMs) {
+              std::int64_t deadlineMs, FileWaits waits) {
   const auto* from = static_cast<const char*>(bytes);
-  const bool blockingWithDeadline =
-      deadlineMs != kNoDeadline && size > 0 && (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0;
+  const bool blockingWithDeadline = deadlineMs != kNoDeadline && waits == FileWaits::Yes;
   std::size_t done = 0;
   bool ok = true;
   while (done < size) {

@@ -142,8 +142,14 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   }
 }
 
+// One call for the four: a fault signal that a fault raises while it is
+// blocked takes its default action (the kernel unblocks it), which is what
+// a removed handler leaves.
 void RemoveFaultHandler() {
-  for (int signal : kFaultSignals) SetSignalAction(signal, SIG_DFL);
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal : kFaultSignals) sigaddset(&faults, signal);
+  sigprocmask(SIG_BLOCK, &faults, nullptr);
 }
 
 }  // namespace platform

@@ -41,6 +41,7 @@ struct Link {
   volatile sig_atomic_t ownTried = 0;  // our own file is opened once, when first needed
   int input = -1;   // shared with the shell: the modes are set on it
   int output = -1;
+  pid_t group = 0;  // our process group, which only we could change
   int own = -1;     // our own file of the terminal, non-blocking
   volatile sig_atomic_t wake[2] = {-1, -1};
   bool wakeTried = false;  // the self-pipe is made at the first wait
@@ -111,7 +112,9 @@ void Owe(std::string_view bytes) {
 bool SendOwed(std::int64_t deadlineMs) {
   if (link.owed.Empty()) return true;
   std::size_t written = 0;
-  const bool all = WriteAll(OutputFile(), link.owed.Data(), link.owed.Size(), &written, deadlineMs);
+  const FileWaits waits = OwnFile() >= 0 ? FileWaits::No : FileWaits::Yes;
+  const bool all =
+      WriteAll(OutputFile(), link.owed.Data(), link.owed.Size(), &written, deadlineMs, waits);
   link.owed.Drop(written);
   if (!all && errno != ETIMEDOUT) link.owed.Clear();
   return link.owed.Empty();
@@ -179,7 +182,7 @@ bool InputWaiting() {
 // (tcgetpgrp fails): it is ours alone.
 bool InTerminalForeground() {
   const pid_t foreground = tcgetpgrp(link.input);
-  return foreground < 0 || foreground == getpgrp();
+  return foreground < 0 || foreground == link.group;
 }
 
 // Whether a DA1 answer (CSI ? ... c) stands in `bytes`, as the key decoder
@@ -357,6 +360,7 @@ bool OpenLink(int input, int output) {
   if (tcgetattr(input, &link.found) != 0) return false;
   link.input = input;
   link.output = output;
+  link.group = getpgrp();
   WatchSignals();
   link.open = true;
   return true;
