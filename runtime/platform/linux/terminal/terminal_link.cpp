@@ -49,6 +49,7 @@ struct Link {
   volatile sig_atomic_t resizedEarly = 0;
   volatile sig_atomic_t continuedEarly = 0;
   volatile sig_atomic_t mode = kFound;
+  volatile sig_atomic_t wanted = kKeys;  // the mode the console asked for last
   volatile sig_atomic_t kittyCapable = 0;
   // Whether our flags are on the terminal once what is owed has reached it.
   volatile sig_atomic_t kittyPushed = 0;
@@ -366,7 +367,11 @@ bool OpenLink(int input, int output) {
   return true;
 }
 
+bool LinkOpen() { return link.open; }
 const termios& FoundModes() { return link.found; }
+int ConsoleOutput() { return link.output; }
+bool NewlineReturns() { return (link.found.c_oflag & OPOST) && (link.found.c_oflag & ONLCR); }
+bool LineModeWanted() { return link.wanted == kLines; }
 
 std::uint8_t TypedUnderFoundModes(std::uint8_t byte) {
   return byte == '\n' && (link.found.c_iflag & ICRNL) ? '\r' : byte;
@@ -397,6 +402,7 @@ std::size_t KeyModeTaken() {
 }  // namespace
 
 std::size_t TakeKeyMode() {
+  link.wanted = kKeys;
   if (!link.open || link.givenBack) return 0;
   // From the background the change would stop us (SIGTTOU, which waits
   // while the signals are held): stop first, and go on in the foreground.
@@ -407,6 +413,7 @@ std::size_t TakeKeyMode() {
 }
 
 void TakeLineMode() {
+  link.wanted = kLines;
   if (!link.open || link.givenBack) return;
   if (!InTerminalForeground()) raise(SIGTTOU);
   {

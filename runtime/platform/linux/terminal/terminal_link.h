@@ -31,7 +31,13 @@ constexpr unsigned kKeyboardFlags = 31;
 // page waits for neither. False when `input` is no terminal. Only the
 // first call does anything.
 bool OpenLink(int input, int output);
+bool LinkOpen();
 const termios& FoundModes();
+// The terminal's file that the console writes on and asks the size of,
+// shared with the shell (blocking: the console's drawing waits for it).
+int ConsoleOutput();
+// Whether a line feed returns the carriage there (OPOST and ONLCR found).
+bool NewlineReturns();
 
 // Key mode: non-canonical, no echo, no flow control, CR kept as CR; the
 // signal characters as found but for suspend and quit (plain keys), so the
@@ -45,6 +51,9 @@ std::size_t TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();
+// Whether the console wants the terminal's own line mode (standard input
+// read as data) rather than key mode: what a continue takes again.
+bool LineModeWanted();
 
 // A byte that the terminal's line mode under the found modes has handed
 // over, as the key typed: where those modes map CR to LF, LF is Enter.
