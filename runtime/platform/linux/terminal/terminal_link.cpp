@@ -28,8 +28,11 @@ enum Mode : int { kFound, kKeys, kLines };
 // How long the writes of one way out may wait for the terminal altogether.
 constexpr int kWayOutWriteMs = 200;
 
-// The kitty flags popped, the default colours (SGR 0), the primary device
-// attributes asked (DA1, which every terminal answers).
+// The kitty keyboard flags pushed (31: disambiguate 1, event types 2,
+// alternate keys 4, all keys as escape codes 8, associated text 16) and
+// popped, the default colours (SGR 0), the primary device attributes asked
+// (DA1, which every terminal answers).
+constexpr std::string_view kPushFlags = "\x1b[>31u";
 constexpr std::string_view kPopFlags = "\x1b[<u";
 constexpr std::string_view kDefaultColours = "\x1b[0m";
 constexpr std::string_view kAskAttributes = "\x1b[c";
@@ -94,17 +97,22 @@ int OwnFile() {
   return link.own;
 }
 
-// The file the terminal is read on: our own, else the shared one (whose
-// key modes then make a read return at once, VMIN 0).
-int InputFileOf() { return OwnFile() >= 0 ? link.own : link.input; }
-
 // The file the link writes on: our own, else the shared one (written a
 // byte at a time where a deadline holds, WriteAll).
 int OutputFile() { return OwnFile() >= 0 ? link.own : link.output; }
 
-// Owes `bytes` to the terminal: they go out behind what is owed already.
+// Owes `bytes` to the terminal, whole or not at all (never a part of a
+// sequence): they go out behind what is owed already.
 void Owe(std::string_view bytes) {
+  if (bytes.size() > link.owed.Room()) return;
   link.owed.Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Whether what is owed ends in `bytes`, none of which has gone out.
+bool OwedEndsWith(std::string_view bytes) {
+  const std::size_t size = link.owed.Size();
+  return size >= bytes.size() &&
+         std::memcmp(link.owed.Data() + size - bytes.size(), bytes.data(), bytes.size()) == 0;
 }
 
 // Sends what is owed until `deadlineMs`; what went out is owed no more.
@@ -160,17 +168,24 @@ termios KeyModes() {
 // Owed, so that they reach the terminal after what is owed already.
 void OwePush() {
   if (!link.kittyCapable || link.kittyPushed) return;
-  char push[16] = "\x1b[>";
-  char* end = std::to_chars(push + 3, push + sizeof push - 1, kKeyboardFlags).ptr;
-  *end++ = 'u';
-  Owe({push, static_cast<std::size_t>(end - push)});
+  Owe(kPushFlags);
   link.kittyPushed = 1;
 }
 
+// A push still owed whole is taken back instead: stops that come while the
+// terminal takes nothing owe it no more than one way out.
 void OwePop() {
   if (!link.kittyPushed) return;
-  Owe(kPopFlags);
   link.kittyPushed = 0;
+  if (OwedEndsWith(kPushFlags)) {
+    link.owed.DropLast(kPushFlags.size());
+  } else {
+    Owe(kPopFlags);
+  }
+}
+
+void OweDefaultColours() {
+  if (!OwedEndsWith(kDefaultColours)) Owe(kDefaultColours);
 }
 
 // Whether bytes wait on the terminal, asked without reading them.
@@ -211,7 +226,7 @@ void AwaitAnswer(bool keep) {
   for (;;) {
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
-    pollfd input{InputFileOf(), POLLIN, 0};
+    pollfd input{InputFile(), POLLIN, 0};
     if (poll(&input, 1, static_cast<int>(remaining)) <= 0) continue;  // the time tells
     std::uint8_t* into = keep ? link.held.End() : dropped + droppedSize;
     const std::size_t room = keep ? link.held.Room() : sizeof dropped - droppedSize;
@@ -266,7 +281,7 @@ void GiveBack(Leaving leaving) {
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
   const bool releasesMayFollow = forGood && link.kittyPushed && link.mode == kKeys;
   OwePop();
-  Owe(kDefaultColours);  // the console keeps its colours set
+  OweDefaultColours();  // the console keeps its colours set
   if (releasesMayFollow) {
     Owe(kAskAttributes);
     NoteQuerySent();
@@ -445,10 +460,12 @@ void NoteQueryAnswered() { link.queryOutstanding = 0; }
 bool QueryOutstanding() { return link.queryOutstanding != 0; }
 std::int64_t QuerySentMs() { return link.querySentMs.load(); }
 
-int InputFile() { return InputFileOf(); }
+// Our own file, else the shared one (whose key modes then make a read
+// return at once, VMIN 0).
+int InputFile() { return OwnFile() >= 0 ? link.own : link.input; }
 
 long ReadLink(std::uint8_t* bytes, std::size_t size) {
-  const long got = RetryInterrupted([&] { return read(InputFileOf(), bytes, size); });
+  const long got = RetryInterrupted([&] { return read(InputFile(), bytes, size); });
   if (got != 0 || link.own >= 0) return got;
   // On the shared file nothing waiting reads as 0 too: only a hang-up ends it.
   pollfd input{link.input, POLLIN, 0};

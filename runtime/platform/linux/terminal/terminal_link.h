@@ -19,9 +19,6 @@ namespace platform::terminal {
 
 // How long an answer to a query may take from its sending.
 constexpr int kReplyWaitMs = 100;
-// The kitty keyboard flags we push: disambiguate 1, event types 2,
-// alternate keys 4, all keys as escape codes 8, associated text 16.
-constexpr unsigned kKeyboardFlags = 31;
 
 // Takes the terminal on `input` (written on `output`): saves its modes and
 // sets the handlers of the stop signals, SIGCONT and SIGWINCH (each only
