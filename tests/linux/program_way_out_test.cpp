@@ -164,22 +164,36 @@ TEST_F(WayOut, ASignalEndsLineModeWhoseOutputTakesNothing) {
 // No file of our own of the terminal: no /proc and no /dev (so neither
 // /proc/self/fd nor the terminal's name nor /dev/tty), in a mount
 // namespace of the test's. Keys typed before the start are taken without
-// waiting on a read, and the run goes through; a terminal that then takes
-// no output holds no signal's end, and the modes go back.
+// waiting on a read, data lines are read in the terminal's line mode, and
+// the run goes through. A terminal that takes no output holds no
+// signal's end, and the modes go back.
 TEST_F(WayOut, WithoutAFileOfOurOwnTheTerminalIsStillNeverWaitedOn) {
   if (RunCommand({"unshare", "-rm", "true"}).status != 0) {
     GTEST_SKIP() << "no mount namespaces here (unshare -rm)";
   }
-  for (const bool signalled : {false, true}) {
-    SCOPED_TRACE(signalled ? "SIGTERM, the output frozen" : "whole run");
+  const struct {
+    const char* what;
+    const char* typedAhead;
+    bool signalled;
+  } kCases[] = {{"name typed ahead, whole run", "adat.txt\r", false},
+                {"data typed in line mode", "", false},
+                {"SIGTERM, the output frozen", "adat.txt\r", true}};
+  for (const auto& run : kCases) {
+    SCOPED_TRACE(run.what);
     PtySession pty;
-    pty.Type("adat.txt\r");  // typed before the start
+    pty.Type(run.typedAhead);  // before the start
     pty.Start({"/bin/sh", "-c",
                "cd '" + dir_.path() +
                    "' && exec unshare -rm sh -c 'mount -t tmpfs none /proc && "
                    "mount -t tmpfs none /dev && exec \"$0\"' '" + kProgram + "'"});
+    if (std::string(run.typedAhead).empty()) {  // the empty data name, then the data
+      ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
+      pty.Type("\r");
+      ASSERT_TRUE(WaitUntil([&] { return test_support::Canonical(pty.Modes()); }, 10000));
+      pty.Type("3 5\r2 3\r3 4\r4 5\r");
+    }
     ASSERT_TRUE(pty.WaitForOutput("4|  5")) << pty.Output();
-    if (signalled) {
+    if (run.signalled) {
       pty.FreezeOutput(true);
       pty.Type("x");  // its drawing waits for the terminal
       pty.Signal(SIGTERM);

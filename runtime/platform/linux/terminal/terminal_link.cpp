@@ -157,9 +157,7 @@ termios KeyModes() {
   termios keys = WithoutSignalCharacters(link.found);
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  // On the shared file (no own one) a read must not wait: a stop may take
-  // the bytes between the poll and the read.
-  keys.c_cc[VMIN] = link.ownTried && link.own < 0 ? 0 : 1;
+  keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
   return keys;
 }
@@ -346,9 +344,9 @@ void OpenWakePipe() {
 // Our own open file of the terminal: non-blocking without touching the
 // one the shell shares with us; /proc/self/fd gives it, by calls that a
 // signal handler may make (where /proc is missing the link reads and
-// writes the shared file, never waiting: the key modes, ReadLink and the
-// one write-all see to that). With the signals held, so that no handler
-// opens a second one meanwhile.
+// writes the shared file, never waiting: ReadLink and the one write-all
+// see to that). With the signals held, so that no handler opens a second
+// one meanwhile.
 void OpenOwnFile() {
   const SignalsHeld held;
   if (link.ownTried) return;
@@ -356,7 +354,6 @@ void OpenOwnFile() {
   char path[32] = "/proc/self/fd/";
   *std::to_chars(path + 14, path + sizeof path - 1, link.input).ptr = 0;
   link.own = AboveStandardHandles(open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), true);
-  if (link.own < 0 && link.mode == kKeys) SetModes(KeyModes());
 }
 
 void WatchSignals() {
@@ -465,13 +462,17 @@ std::int64_t QuerySentMs() { return link.querySentMs.load(); }
 int InputFile() { return OwnFile() >= 0 ? link.own : link.input; }
 
 long ReadLink(std::uint8_t* bytes, std::size_t size) {
-  const long got = RetryInterrupted([&] { return read(InputFile(), bytes, size); });
-  if (got != 0 || link.own >= 0) return got;
-  // On the shared file nothing waiting reads as 0 too: only a hang-up ends it.
+  if (OwnFile() >= 0) return RetryInterrupted([&] { return read(link.own, bytes, size); });
+  // The shared file blocks: it is read only where a look just before found
+  // something (bytes, a line, its end, a hang-up), with the signals held
+  // between the two, so that no stop takes it meanwhile.
+  const SignalsHeld held;
   pollfd input{link.input, POLLIN, 0};
-  if (poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR)) != 0) return 0;
-  errno = EAGAIN;
-  return -1;
+  if (RetryInterrupted([&] { return poll(&input, 1, 0); }) <= 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return RetryInterrupted([&] { return read(link.input, bytes, size); });
 }
 
 std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {

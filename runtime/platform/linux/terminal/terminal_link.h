@@ -71,7 +71,7 @@ std::int64_t QuerySentMs();
 // The file the terminal is read on (our own non-blocking one, else the
 // shared one), which the console polls, and a read of it that never waits
 // (EAGAIN: nothing now, perhaps taken by a stop between the poll and the
-// read), interrupted reads retried; as read(), 0 only at a hang-up.
+// read), interrupted reads retried; as read().
 int InputFile();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
 
