@@ -94,7 +94,8 @@ void TerminalConsole::DrawEverythingAgain() {
 // data line), and once the terminal is given back (the way out has begun:
 // the error message or the shell follows).
 void TerminalConsole::Draw() {
-  const bool othersWriteNext = GivenBackInDefaultColours() || LineModeWanted();
+  NoteDefaultColoursIfGivenBack();
+  const bool othersWriteNext = TerminalGivenBack() || LineModeWanted();
   renderer_.DrawChanges();
   renderer_.Park();
   if (othersWriteNext) renderer_.UseDefaultColours();
@@ -110,13 +111,10 @@ void TerminalConsole::SendOutput() {
   NoteQuerySent();
 }
 
-// Whether the terminal is given back for good; the renderer learns that it
-// is in its default colours then: the restore set them, and each drawing
-// since has ended in them.
-bool TerminalConsole::GivenBackInDefaultColours() {
-  const bool givenBack = TerminalGivenBack();
-  if (givenBack) renderer_.ColoursAreDefault();
-  return givenBack;
+// Given back for good, the terminal is in its default colours (the restore
+// set them, and each drawing since has ended in them): the renderer is told.
+void TerminalConsole::NoteDefaultColoursIfGivenBack() {
+  if (TerminalGivenBack()) renderer_.ColoursAreDefault();
 }
 
 Point TerminalConsole::ScreenSize() {

@@ -66,7 +66,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void DrawEverythingAgain();
   void Draw();
   void SendOutput();
-  bool GivenBackInDefaultColours();
+  void NoteDefaultColoursIfGivenBack();
 
   // terminal_input.cpp: the pump, the keys and the replies.
   bool Pump(std::int64_t timeoutNs);

@@ -15,7 +15,7 @@ void TerminalConsole::LineFeedAtBottom(Cell blank) {
 }
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
-  GivenBackInDefaultColours();
+  NoteDefaultColoursIfGivenBack();
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(),
                         {.newlineReturns = NewlineReturns(), .wrapAtOnce = false});
   const Cell blank = DefaultCell(' ');
