@@ -491,7 +491,9 @@ Wakes TakeWakes() {
   Wakes wakes;
   char which[64];
   for (;;) {
-    const ssize_t got = link.wake[0] >= 0 ? read(link.wake[0], which, sizeof which) : -1;
+    const ssize_t got =
+        link.wake[0] >= 0 ? RetryInterrupted([&] { return read(link.wake[0], which, sizeof which); })
+                          : -1;
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       if (which[i] == SIGWINCH) wakes.resized = true;
