@@ -1,10 +1,12 @@
 // The terminal link: everything the program has changed on its terminal and
 // must give back, as one record that the console, the signal handlers and
 // the restore share (only here, nowhere mirrored): the descriptors, the
-// modes as found and the mode now, whether the terminal speaks the kitty
-// keyboard protocol and whether our flags are on it, the query that is out
-// and when it went out, and what was typed but not read when the terminal
-// was given away over a stop. Its signal handlers (stops, continue, size)
+// modes as found, the mode now and the mode the console wants, whether the
+// terminal speaks the kitty keyboard protocol and whether our flags are on
+// it, what the terminal was sent and has not taken yet (owed, sent first at
+// the next chance), the query that is out and when it went out, and what
+// was typed but not read when the terminal was given away over a stop. Its
+// signal handlers (stops, continue, size)
 // write which signal came into one self-pipe, which the console's pump
 // reads. Every change the console makes runs with the signals held off, so
 // a handler always finds the record whole.
@@ -92,8 +94,10 @@ Wakes TakeWakes();
 // (a signal during the normal end, a second signal during the first): the
 // flags popped, the default colours, what the terminal still sends up to
 // the answer of a query asked behind the pop (key releases on their way)
-// dropped, the modes as found with the input flushed. Every write bounded
-// in time. Safe in a signal handler; the signals wait while it runs.
+// dropped, the modes as found with the input flushed. What was owed goes
+// first; every write is bounded in time. Safe in a signal handler; the
+// signals wait while it runs. A stop gives the terminal back the same way,
+// holding what was typed and not read instead of dropping it.
 void RestoreTerminal();
 // Whether the terminal has been given back for good: others write next.
 bool TerminalGivenBack();
