@@ -38,45 +38,43 @@ bool WaitForRoom(int fd, std::int64_t deadlineMs) {
   return true;
 }
 
+// One write as write() does; `byteWhenRoom`: of one byte, and only where
+// the file has room now (EAGAIN else), so that a blocking file never waits.
+ssize_t WriteSome(int fd, const char* bytes, std::size_t size, bool byteWhenRoom) {
+  if (byteWhenRoom) {
+    pollfd room{fd, POLLOUT, 0};
+    if (RetryInterrupted([&] { return poll(&room, 1, 0); }) <= 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+    size = 1;
+  }
+  return RetryInterrupted([&] { return write(fd, bytes, size); });
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const void* bytes, std::size_t size, std::size_t* written,
               std::int64_t deadlineMs, FileWaits waits) {
   const auto* from = static_cast<const char*>(bytes);
-  const bool blockingWithDeadline = deadlineMs != kNoDeadline && waits == FileWaits::Yes;
+  const bool byteWhenRoom = deadlineMs != kNoDeadline && waits == FileWaits::Yes;
   std::size_t done = 0;
-  bool ok = true;
   while (done < size) {
-    if (blockingWithDeadline) {
-      pollfd room{fd, POLLOUT, 0};
-      if (RetryInterrupted([&] { return poll(&room, 1, 0); }) <= 0) {
-        if (!WaitForRoom(fd, deadlineMs)) {
-          errno = ETIMEDOUT;
-          ok = false;
-          break;
-        }
-        continue;
-      }
-    }
-    const std::size_t part = blockingWithDeadline ? 1 : size - done;
-    const ssize_t count = RetryInterrupted([&] { return write(fd, from + done, part); });
+    const ssize_t count = WriteSome(fd, from + done, size - done, byteWhenRoom);
     if (count > 0) {
       done += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count < 0 && errno == EAGAIN) {
+      if (WaitForRoom(fd, deadlineMs)) continue;
+      errno = ETIMEDOUT;
     } else if (count == 0) {
       errno = 0;
-      ok = false;
-      break;
-    } else if (errno != EAGAIN) {
-      ok = false;
-      break;
-    } else if (!WaitForRoom(fd, deadlineMs)) {
-      errno = ETIMEDOUT;
-      ok = false;
-      break;
     }
+    break;
   }
   if (written != nullptr) *written = done;
-  return ok;
+  return done == size;
 }
 
 }  // namespace platform
