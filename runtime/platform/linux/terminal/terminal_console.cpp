@@ -12,25 +12,24 @@
 
 #include <cstdint>
 
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 
 namespace platform::terminal {
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
-    : input_(inputFd), output_(outputFd), handles_(handles), out_(outputFd),
-      renderer_(model_, out_) {}
+    : handles_(handles), out_(outputFd), renderer_(model_, out_) {
+  OpenLink(inputFd, outputFd);
+}
 
 bool TerminalConsole::Start() {
-  if (!OpenLink(input_, output_)) return false;
-  if (ioctl(output_, TIOCGDEV, &device_) != 0) device_ = 0;
-  const termios& found = FoundModes();
-  newlineReturns_ = (found.c_oflag & OPOST) && (found.c_oflag & ONLCR);
-  renderer_.SetNewlineReturns(newlineReturns_);
+  if (!LinkOpen()) return false;
+  if (ioctl(ConsoleOutput(), TIOCGDEV, &device_) != 0) device_ = 0;
+  renderer_.SetNewlineReturns(NewlineReturns());
   TakeKeyMode();
   TakeHeldKeys();  // typed before the start
-  model_.Reset(QueryWindowSize(output_));
+  model_.Reset(QueryWindowSize(ConsoleOutput()));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
   // replies are taken with the keys whenever input is read (a Delay reads
@@ -74,7 +73,7 @@ void TerminalConsole::Resized() {
 // lines, shown again as the terminal had echoed it.
 void TerminalConsole::Continued() {
   TakeSize();
-  if (lineMode_) {
+  if (LineModeWanted()) {
     const std::size_t from = lines_.Size();
     lines_.TakeHeld();
     FollowEcho(lines_.Data() + from, lines_.Size() - from);
@@ -89,7 +88,7 @@ void TerminalConsole::Continued() {
 // The terminal's size now. Outside the page the terminal shows blanks in its
 // default colours from then on, whatever it put there on the resize.
 void TerminalConsole::TakeSize() {
-  model_.Resize(QueryWindowSize(output_));
+  model_.Resize(QueryWindowSize(ConsoleOutput()));
   model_.WantUnwrittenAs(DefaultCell(' '));
 }
 
@@ -106,7 +105,8 @@ void TerminalConsole::DrawEverythingAgain() {
 // data line), and once the terminal is given back (the way out has begun:
 // the error message or the shell follows).
 void TerminalConsole::Draw() {
-  const bool othersWriteNext = NoticeGivenBack() || lineMode_;
+  NoteDefaultColoursIfGivenBack();
+  const bool othersWriteNext = TerminalGivenBack() || LineModeWanted();
   renderer_.DrawChanges();
   renderer_.Park();
   if (othersWriteNext) renderer_.UseDefaultColours();
@@ -122,12 +122,10 @@ void TerminalConsole::SendOutput() {
   NoteQuerySent();
 }
 
-// Given back, the terminal is in its default colours: the restore set them,
-// and each drawing since has ended in them.
-bool TerminalConsole::NoticeGivenBack() {
-  const bool givenBack = TerminalGivenBack();
-  if (givenBack) renderer_.ColoursAreDefault();
-  return givenBack;
+// Given back for good, the terminal is in its default colours (the restore
+// set them, and each drawing since has ended in them): the renderer is told.
+void TerminalConsole::NoteDefaultColoursIfGivenBack() {
+  if (TerminalGivenBack()) renderer_.ColoursAreDefault();
 }
 
 Point TerminalConsole::ScreenSize() {
