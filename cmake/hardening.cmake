@@ -1,6 +1,7 @@
 # The distribution's hardening for the Linux builds: stack protector,
-# fortified libc calls, read-only relocations and immediate binding, in a
-# position-independent executable. Where dpkg-buildflags is installed its
+# fortified libc calls, read-only relocations and immediate binding (the
+# executables are position-independent by the compiler's default, as
+# dpkg-buildflags leaves them). Where dpkg-buildflags is installed its
 # flags are taken, as a Debian package build takes them (hardening=+all);
 # elsewhere the same set as Debian 12 gives. The optimisation level and the
 # debug information stay the build type's, the file names the project's own
@@ -51,7 +52,3 @@ message(STATUS "Hardening: ${shown_compile} ${shown_link}")
 # plain C program is built, the yardstick they are.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${compile}>")
 add_link_options("$<$<LINK_LANGUAGE:CXX>:${link}>")
-
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES C CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
