@@ -116,13 +116,35 @@ if [ -x fuzz/run ]; then
   rm -f "$logs/fuzz.start"
 fi
 
-# The Windows build and its tests under Wine: counted from ctest's summary.
+# The Windows build and its tests under Wine, one line: their tests counted
+# from ctest's record of each test's output (GoogleTest's summaries, the
+# console runs' "ok:" and "FAIL:" lines; a test that died without one counts
+# as one failed), else ctest's own summary of test programs.
 log="$logs/windows.log"
 start=$SECONDS
 status=0
+touch "$logs/windows.start"
 scripts/test-windows.sh >"$log" 2>&1 </dev/null || status=$?
-counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log" |
-  awk '{ f += $1; t += $2; n++ } END { if (n) print t - f, f }')
+record=build-windows/Testing/Temporary/LastTest.log
+counts=""
+if [ "$record" -nt "$logs/windows.start" ]; then
+  counts=$(awk '
+    function close_test() {
+      if (open && !ok && gone == 0) gone = 1
+      pass += done; fail += gone; done = 0; gone = 0; open = 0
+    }
+    /^[0-9]+\/[0-9]+ Testing: / { close_test(); open = 1; ok = 0 }
+    /^\[==========\] [0-9]+ tests? from .* ran/ { done += $2 }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { done -= $4; gone += $4 }
+    /^ok: / { done++ }
+    /^FAIL: / { gone++ }
+    /^Test Passed\./ { ok = 1 }
+    END { close_test(); print pass, fail }' "$record")
+fi
+if [ -z "$counts" ] || [ "$counts" = "0 0" ]; then
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log" |
+    awk '{ f += $1; t += $2; n++ } END { if (n) print t - f, f }')
+fi
 if [ -z "$counts" ]; then
   stage_line windows FAIL "no tests ran, $((SECONDS - start)) s" "$log"
 else
@@ -133,6 +155,7 @@ else
     stage_line windows FAIL "$pass passed, $fail failed, $((SECONDS - start)) s" "$log"
   fi
 fi
+rm -f "$logs/windows.start"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
