@@ -6,12 +6,18 @@
 # counts the stages: "N passed, M failed"; the exit status is 1 if any failed.
 set -uo pipefail
 cd "$(dirname "$0")"
-# Everything the steps below need, asked for at once before anything is built.
-scripts/ensure-packages.sh $(scripts/packages.sh tests fuzz windows) || exit 1
-jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+# Everything the steps below need, asked for at once before anything is
+# built. What is installed is named here, apt's output goes to the log; the
+# line to run as root (when not root) comes as it is.
+if ! scripts/ensure-packages.sh $(scripts/packages.sh tests fuzz windows) 2>&1 </dev/null |
+    tee "$logs/packages.log" | sed -n "s|^Installing: .*|& (apt's output: $logs/packages.log)|p"; then
+  grep -v '^Installing: ' "$logs/packages.log" >&2
+  exit 1
+fi
+jobs=$(nproc)
 
 passed=0
 failed=0
