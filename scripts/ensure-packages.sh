@@ -23,8 +23,11 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   apt-get "${wait_lock[@]}" update -qq </dev/null
   apt-get "${wait_lock[@]}" ${install#apt-get } -qq </dev/null
 elif command -v sudo >/dev/null; then
-  echo "Missing Debian packages. Install them with:" >&2
+  # sudo is there, but this user may not be allowed to use it.
+  echo "Missing Debian packages. Install them with sudo:" >&2
   echo "  sudo apt-get update && sudo $install" >&2
+  echo "or as root (su -) with:" >&2
+  echo "  apt-get update && $install" >&2
   exit 1
 else
   echo "Missing Debian packages. Install them as root (su -) with:" >&2

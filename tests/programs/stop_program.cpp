@@ -42,7 +42,10 @@ volatile int sink;
 
 volatile bool deeper = true;
 
-[[gnu::noinline]] int Overflow(int depth) {
+// Not instrumented: where AddressSanitizer's run time puts arrays on its
+// fake stack (GCC 14's does by default), the stack could run out inside the
+// sanitizer's library instead, whose code names no routine.
+[[gnu::noinline, gnu::no_sanitize_address]] int Overflow(int depth) {
   volatile char room[1024];
   room[0] = static_cast<char>(depth);
   return deeper ? Overflow(depth + 1) + room[0] : 0;
