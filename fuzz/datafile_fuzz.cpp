@@ -36,18 +36,18 @@ void Check(bool condition, const char* what) {
 }
 
 // The data file: one real file in a folder of its own (in memory where
-// /dev/shm takes a folder, else in /tmp), rewritten for every input through a descriptor of our
-// own, which holds no lock, so the program's open can take the file.
+// /dev/shm takes a folder, else in /tmp), rewritten for every input and
+// closed again, so that no other open holds it when the program opens it.
 struct DataFile {
   std::string folder;
   std::string name;
-  int writer = -1;
+  struct stat identity {};
 
   DataFile() {
     Check(MakeFolderIn("/dev/shm") || MakeFolderIn("/tmp"), "cannot make a temporary folder");
     name = folder + "/adat.txt";
-    writer = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(writer >= 0, "cannot make the data file");
+    Fill(nullptr, 0);
+    Check(stat(name.c_str(), &identity) == 0, "cannot find the data file");
   }
 
   // /dev/shm may be missing, or there and not writable (a container's).
@@ -57,29 +57,32 @@ struct DataFile {
   }
 
   ~DataFile() {
-    close(writer);
     unlink(name.c_str());
     rmdir(folder.c_str());
   }
 
   void Fill(const std::uint8_t* data, std::size_t size) {
-    Check(ftruncate(writer, 0) == 0, "cannot empty the data file");
-    Check(pwrite(writer, data, size, 0) == static_cast<ssize_t>(size),
+    const int writer = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Check(writer >= 0, "cannot write the data file");
+    Check(size == 0 || write(writer, data, size) == static_cast<ssize_t>(size),
           "cannot write the data file");
+    close(writer);
   }
 
   // Whether `fd` is open on the data file.
   bool Holds(int fd) const {
-    struct stat own, other;
-    return fstat(writer, &own) == 0 && fstat(fd, &other) == 0 && own.st_ino == other.st_ino &&
-           own.st_dev == other.st_dev;
+    struct stat other;
+    return fstat(fd, &other) == 0 && identity.st_ino == other.st_ino &&
+           identity.st_dev == other.st_dev;
   }
 };
 
 // The descriptor the next open will get: the lowest free one from 3 up.
-int NextDescriptor(int anyOpen) {
-  const int next = fcntl(anyOpen, F_DUPFD, 3);
-  close(next);
+int NextDescriptor() {
+  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int next = lowest >= 3 ? lowest : fcntl(lowest, F_DUPFD, 3);
+  if (next != lowest) close(next);
+  close(lowest);
   return next;
 }
 
@@ -167,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rt::StartConsole(console);
   console.Type(dataFile.name + "\r");
 
-  const int descriptor = NextDescriptor(dataFile.writer);
+  const int descriptor = NextDescriptor();
   const int readStop = StopNumberOf(Beolvasas);
   if (readStop >= 0) {
     Check(readStop == 106 || readStop == 201, "reading stopped with another number");

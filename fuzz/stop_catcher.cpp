@@ -16,6 +16,8 @@ void AtExitRestore(RestoreRoutine) {}
 
 void RunExitRestores() {}
 
+void AtExitFlush(TextFile&) {}
+
 void StartErrorStops(const void*) { StartStandardChannels(); }
 
 }  // namespace rt

@@ -36,7 +36,6 @@ alignas(16) unsigned char alternateStack[512 * 1024];
 
 FaultRoutine faultRoutine = nullptr;
 void (*terminateRoutine)() = nullptr;
-volatile sig_atomic_t endingBySignal = 0;
 
 const void* InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -111,14 +110,12 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
 // other signal waits meanwhile, so a second one cannot cut the giving back
 // short, and the end is by the first: it is let through alone.
 void OnTerminatingSignal(int signal) {
-  endingBySignal = 1;
+  NoteEndingBySignal();
   if (terminateRoutine != nullptr) terminateRoutine();
   TakeDefaultAction(signal);
 }
 
 }  // namespace
-
-bool EndingBySignal() { return endingBySignal != 0; }
 
 void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   faultRoutine = onFault;

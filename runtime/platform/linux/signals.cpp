@@ -6,6 +6,8 @@ namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
+volatile sig_atomic_t endingBySignal = 0;
+
 }  // namespace
 
 // One call where the action was the default (the usual case at start-up):
@@ -53,6 +55,10 @@ void TakeDefaultAction(int signal) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(signal, &handler, nullptr);
 }
+
+void NoteEndingBySignal() { endingBySignal = 1; }
+
+bool EndingBySignal() { return endingBySignal != 0; }
 
 sigset_t AllButFaults() {
   sigset_t all;

@@ -34,6 +34,8 @@ void TakeDefaultAction(int signal);
 // the main code changes with the signals not held (a transcript's row) is
 // not the way out's to touch, and nothing may wait there without a bound.
 bool EndingBySignal();
+// Marks that way out as begun (the terminating signal's handler, first).
+void NoteEndingBySignal();
 
 // Every signal but the processor faults: what a way out holds off while it
 // gives the terminal back, so that a second signal waits for the first.
