@@ -144,17 +144,18 @@ same_bytes eré.txt '2\r\n2 1 \r\n7\r\n'
 echo "ok: accented letters in the names"
 
 # 5. The empty data name takes the data lines typed at the console, each as
-# soon as its Enter is typed: the echo rows follow them at once.
-start_typed '|3 5|2 3|3 4|4 5|'
-wait_for "3.:   4|  5"
-screen | grep -qF "N:3, H:5" || fail "no echo of the first data line"
-keys Enter
-wait_for "Kimeneti fájl neve:"
-type_text ki5.txt
-keys Enter
-wait_for "Maximális érték:7"
-keys Enter
-wait_for "exit=0"
+# soon as its Enter is typed: the echo rows follow them at once. The lines
+# that the console echoed stay on the page when it is drawn again: at the
+# key wait the buffer is cut to 10 x 5 (a Shift typed then, which the wait
+# drops, shows when the program has seen that size), then grown back, and
+# the whole page shows again (drawn from the top down, so the last echo row,
+# cut before, comes last).
+start "$wine_run" "$prefix" "$helpers/type_keys.exe" "'|3 5|2 3|3 4|4 5|'" "$program" \
+  "'wait:3.:   4|  5'" "'wait:N:3, H:5'" size:10x5 "'keys:^'" read size:80x25 \
+  "'wait:3.:   4|  5'" "'wait:3 5'" "'wait:3 4'" "'wait:4 5'" "'keys:|'" \
+  "'wait:Kimeneti fájl neve:'" "'keys:ki5.txt|'" "'wait:Maximális érték:7'" "'keys:|'"
+wait_for "exit="
+screen | grep -qF "exit=0" || fail "data lines typed at the console: $(screen | grep -F exit=)"
 same_bytes ki5.txt '2\r\n2 1 \r\n7\r\n'
 echo "ok: data lines typed at the console"
 
@@ -189,7 +190,22 @@ keys Enter
 wait_for "exit=0"
 echo "ok: a console smaller than the page"
 
-# 8. An eleventh item stops with 201; the message is on the console.
+# 8. The buffer narrowed to 60 columns at the key wait (as a console that
+# wraps on a resize does when its window is narrowed): a name typed past
+# column 60 shows with the cursor after it, the page's columns left of it
+# out of view; grown back during the next key wait, the whole page shows
+# again. The helper watches the console's buffer and cursor.
+name=$(printf 'keskeny%.0s' 1 2 3 4 5 6)1234.txt  # 50 characters: the cursor at column 70
+start "$wine_run" "$prefix" "$helpers/type_keys.exe" "'adat.txt|'" "$program" \
+  "'wait:3.:   4|  5'" size:60x25 "'keys:|'" "'wait:Kimeneti fájl neve:'" "'keys:$name'" \
+  "'wait:ájl neve:$name'" cursor:60,2 size:80x25 "'wait:Kimeneti fájl neve:$name'" \
+  cursor:70,2 "'keys:|'" "'wait:Maximális érték:7'" "'keys:|'"
+wait_for "exit="
+screen | grep -qF "exit=0" || fail "the narrowed console: $(screen | grep -F exit=)"
+same_bytes "$name" '2\r\n2 1 \r\n7\r\n'
+echo "ok: a console narrowed and grown back"
+
+# 9. An eleventh item stops with 201; the message is on the console.
 start "$wine_run" "$prefix" "$program"
 wait_for "Adatfájl-név:"
 type_text sok.txt
@@ -200,14 +216,14 @@ screen | grep -qE '  \$[0-9A-F]{8}  BEOLVASAS,  line [0-9]+ of Porlanka_V2_DP' |
   fail "no BEOLVASAS line"
 echo "ok: an error stop on the console"
 
-# 9. On the console the walk shows at most 9 caller lines.
+# 10. On the console the walk shows at most 9 caller lines.
 start "$wine_run" "$prefix" "$helpers/stop_program.exe" deep 300
 wait_for "exit=201"
 lines=$(screen | grep -cE '^  \$[0-9A-F]{8}')
 [ "$lines" -eq 10 ] || fail "$lines backtrace lines on the console, not the place and 9 callers"
 echo "ok: the caller lines on the console"
 
-# 10. The key table: every stroke as the console's input records, read by the
+# 11. The key table: every stroke as the console's input records, read by the
 # console layer at a key wait and in a line input.
 report=$work/keys.txt
 start "$wine_run" "$prefix" "$helpers/key_table.exe" keys.txt
@@ -215,7 +231,7 @@ wait_for "exit="
 screen | grep -qF "exit=0" || fail "the key table"
 echo "ok: the key table, $(grep -c '^ok ' "$work/keys.txt") cases"
 
-# 11. The screen size of buffers wider than high and higher than wide.
+# 12. The screen size of buffers wider than high and higher than wide.
 report=$work/sizes.txt
 start "$wine_run" "$prefix" "$helpers/screen_size.exe" sizes.txt
 wait_for "exit="

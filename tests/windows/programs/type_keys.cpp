@@ -3,9 +3,18 @@
 // state), written with WriteConsoleInputW, and then runs a command line in
 // the same console; the program finds the keys typed ahead. Exits with the
 // command's exit code.
-// Usage: type_keys KEYS COMMAND_LINE
+// Usage: type_keys KEYS COMMAND_LINE [STEP...]
+// The steps follow the start, one after another: "wait:TEXT" polls the
+// console's screen buffer until TEXT shows, "cursor:COLUMN,ROW" until the
+// console's cursor stands there, "read" until the program has taken every
+// key typed, "size:COLUMNSxROWS" makes the
+// buffer that size (as a console that wraps on a resize does when its
+// window is resized), "keys:KEYS" types more keys. A step that fails (a text
+// that never shows) ends the command and the helper with 96, and names
+// itself on the standard error.
 // KEYS is text, each character one key stroke, but for:
 //   |        Enter;
+//   ^        Shift pressed and released alone, which types nothing;
 //   {DIGITS} the Alt-number entry: Alt held, the digits on the keypad, Alt
 //            released;
 //   €        AltGr+E, as a Hungarian or German layout types it;
@@ -14,6 +23,7 @@
 //            console gets a character that no key of the layout types.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,6 +75,9 @@ struct Records {
   void Character(char32_t c) {
     if (c == U'|') {
       Tap(VK_RETURN, 0x1C, L'\r');
+    } else if (c == U'^') {
+      Add(true, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED);
+      Add(false, VK_SHIFT, 0x2A, 0, 0);
     } else if (c == U'€') {
       AltGr('E', 0x12, static_cast<WCHAR>(c));
     } else if (c > 0xFFFF) {
@@ -104,6 +117,113 @@ Records Strokes(const std::wstring& keys) {
   return r;
 }
 
+HANDLE OpenDevice(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool Type(HANDLE input, const std::wstring& keys) {
+  Records r = Strokes(keys);
+  DWORD written = 0;
+  return WriteConsoleInputW(input, r.list.data(), static_cast<DWORD>(r.list.size()), &written) &&
+         written == r.list.size();
+}
+
+// Everything the console's screen buffer holds, row after row.
+std::wstring BufferText(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return L"";
+  std::wstring text(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(output, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0},
+                              &read);
+  return text;
+}
+
+// The buffer's rows on the standard error, for a failed step: the pane may
+// show less than the buffer holds.
+void ShowBuffer(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return;
+  const std::wstring text = BufferText(output);
+  std::fwprintf(stderr, L"the buffer (%d x %d, cursor %d,%d):\n", info.dwSize.X, info.dwSize.Y,
+                info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1);
+  for (std::size_t at = 0; at + info.dwSize.X <= text.size(); at += info.dwSize.X) {
+    std::wstring row = text.substr(at, info.dwSize.X);
+    row.erase(row.find_last_not_of(L' ') + 1);
+    std::fwprintf(stderr, L"|%ls\n", row.c_str());
+  }
+}
+
+// Polls the buffer until `text` shows (half a minute at most: the test
+// waits longer for the helper's end).
+bool WaitFor(HANDLE output, const std::wstring& text) {
+  for (int i = 0; i < 3000; ++i) {
+    if (BufferText(output).find(text) != std::wstring::npos) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// The screen buffer becomes COLUMNS x ROWS, its window all of it, as a
+// console does that wraps its text on a resize.
+bool Resize(HANDLE output, const std::wstring& size) {
+  const std::size_t x = size.find(L'x');
+  const auto columns = static_cast<SHORT>(std::stoi(size.substr(0, x)));
+  const auto rows = static_cast<SHORT>(std::stoi(size.substr(x + 1)));
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return false;
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  const bool shrinking = columns < info.dwSize.X || rows < info.dwSize.Y;
+  if (shrinking) SetConsoleWindowInfo(output, TRUE, &window);
+  const bool ok = SetConsoleScreenBufferSize(output, COORD{columns, rows}) != 0;
+  if (!shrinking) SetConsoleWindowInfo(output, TRUE, &window);
+  return ok;
+}
+
+// Polls the console's cursor until it stands at "COLUMN,ROW" (from 1; a
+// half a minute at most).
+bool WaitForCursor(HANDLE output, const std::wstring& at) {
+  const std::size_t comma = at.find(L',');
+  const int col = std::stoi(at.substr(0, comma));
+  const int row = std::stoi(at.substr(comma + 1));
+  for (int i = 0; i < 3000; ++i) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output, &info) && info.dwCursorPosition.X + 1 == col &&
+        info.dwCursorPosition.Y + 1 == row) {
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
+// Polls the console's input until the program has taken every key typed
+// (half a minute at most). The console layer looks at the buffer's size
+// before it takes a key, so a size set before those keys has been seen.
+bool WaitUntilRead(HANDLE input) {
+  for (int i = 0; i < 3000; ++i) {
+    DWORD waiting = 0;
+    if (GetNumberOfConsoleInputEvents(input, &waiting) && waiting == 0) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// One step of what follows the start: "wait:TEXT", "cursor:COLUMN,ROW",
+// "read", "size:COLUMNSxROWS" or "keys:KEYS".
+bool Step(HANDLE input, HANDLE output, const std::wstring& step) {
+  const std::size_t colon = step.find(L':');
+  const std::wstring what = step.substr(0, colon);
+  const std::wstring argument = step.substr(colon + 1);
+  if (what == L"wait") return WaitFor(output, argument);
+  if (what == L"cursor") return WaitForCursor(output, argument);
+  if (what == L"read") return WaitUntilRead(input);
+  if (what == L"size") return Resize(output, argument);
+  if (what == L"keys") return Type(input, argument);
+  return false;
+}
+
 }  // namespace
 
 // The wide command line: the keys and the command keep every character,
@@ -111,16 +231,10 @@ Records Strokes(const std::wstring& keys) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 3) return 99;
-  const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
-  Records r = Strokes(argv[1]);
-  DWORD written = 0;
-  if (!WriteConsoleInputW(input, r.list.data(), static_cast<DWORD>(r.list.size()), &written) ||
-      written != r.list.size()) {
-    return 98;
-  }
+  if (argv == nullptr || argc < 3) return 99;
+  const HANDLE input = OpenDevice(L"CONIN$");
+  const HANDLE output = OpenDevice(L"CONOUT$");
+  if (!Type(input, argv[1])) return 98;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -128,6 +242,14 @@ int main() {
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process)) {
     return 97;
+  }
+  for (int i = 3; i < argc; ++i) {
+    if (!Step(input, output, argv[i])) {
+      std::fwprintf(stderr, L"type_keys: the step %ls failed\n", argv[i]);
+      ShowBuffer(output);
+      TerminateProcess(process.hProcess, 96);
+      return 96;
+    }
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
