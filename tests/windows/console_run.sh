@@ -5,7 +5,7 @@
 # letters), typed ahead as the console's own input records by the
 # type_keys helper; data lines typed at the console; the standard handles
 # redirected while the console has the pages; a console smaller than the
-# page; an error stop shown on the console, and its caller lines limited
+# page; a buffer narrowed and grown back during the run; an error stop shown on the console, and its caller lines limited
 # there; the key table as the console's own input records (the key_table
 # helper); the screen size on buffers whose width and height differ
 # (screen_size).
