@@ -17,6 +17,7 @@
 #include "runtime/platform/system_console.h"
 #include "runtime/startup.h"
 #include "tests/support/key_table.h"
+#include "tests/windows/programs/key_record.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ struct Records {
   DWORD locks = NUMLOCK_ON;
 
   void Add(bool down, WORD virtualKey, WORD scanCode, char16_t character, DWORD state) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    key.bKeyDown = down;
-    key.wRepeatCount = 1;
-    key.wVirtualKeyCode = virtualKey;
-    key.wVirtualScanCode = scanCode;
-    key.uChar.UnicodeChar = static_cast<WCHAR>(character);
-    key.dwControlKeyState = locks | state;
-    list.push_back(record);
+    list.push_back(KeyRecord(down, virtualKey, scanCode, static_cast<WCHAR>(character), locks | state));
   }
 
   void Tap(WORD virtualKey, WORD scanCode, char16_t character = 0, DWORD state = 0) {

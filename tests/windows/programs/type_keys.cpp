@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/programs/key_record.h"
+
 namespace {
 
 constexpr WORD kPacketKey = 0xE7;  // VK_PACKET: a character without a key
@@ -37,16 +39,7 @@ struct Records {
   std::vector<INPUT_RECORD> list;
 
   void Add(bool down, WORD virtualKey, WORD scanCode, WCHAR character, DWORD state) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    key.bKeyDown = down;
-    key.wRepeatCount = 1;
-    key.wVirtualKeyCode = virtualKey;
-    key.wVirtualScanCode = scanCode;
-    key.uChar.UnicodeChar = character;
-    key.dwControlKeyState = NUMLOCK_ON | state;
-    list.push_back(record);
+    list.push_back(KeyRecord(down, virtualKey, scanCode, character, NUMLOCK_ON | state));
   }
   void Tap(WORD virtualKey, WORD scanCode, WCHAR character, DWORD state = 0) {
     Add(true, virtualKey, scanCode, character, state);
