@@ -74,7 +74,10 @@ bool ToInputEvent(const INPUT_RECORD& record, InputEvent& event) {
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!Info(info)) return;
+  if (!Info(info)) {
+    page_.Resize({80, 25});
+    return;
+  }
   page_.Resize({info.dwSize.X, info.dwSize.Y});
   parked_ = {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
   page_.SetCursor(parked_);
@@ -99,14 +102,24 @@ void WindowsConsole::Follow() {
     Park();
   } else if (cursor != parked_) {
     page_.SetCursor({cursor.col + drawnOrigin_.col, cursor.row + drawnOrigin_.row});
-    TakeBackView();
+    TakeBack(WrittenRows(cursor));
     parked_ = cursor;
     Park();
   }
 }
 
-void WindowsConsole::TakeBackView() {
-  const Rect rows = Intersect(page_.View(), {1, 1, PageModel::kKeptColumns, PageModel::kKeptRows});
+// Others write on from the cursor: the rows from where the layer left it to
+// where it stands now; every row in view where it stands on the buffer's
+// last row (the console may have scrolled the buffer).
+Rect WindowsConsole::WrittenRows(Point cursor) const {
+  const Rect view = page_.View();
+  if (cursor.row >= page_.Size().row) return view;
+  const int top = std::min(parked_.row, cursor.row) + drawnOrigin_.row;
+  return {view.left, top, view.right, cursor.row + drawnOrigin_.row};
+}
+
+void WindowsConsole::TakeBack(Rect area) {
+  const Rect rows = Intersect(area, {1, 1, PageModel::kKeptColumns, PageModel::kKeptRows});
   if (IsEmpty(rows)) return;
   const auto width = static_cast<SHORT>(rows.right - rows.left + 1);
   CHAR_INFO cells[PageModel::kKeptColumns];

@@ -43,9 +43,13 @@ class WindowsConsole final : public Console {
   bool Info(CONSOLE_SCREEN_BUFFER_INFO& info) const;
   // Takes what changed on the console since the layer's last operation.
   void Follow();
-  // What others wrote into the view (standard output, the console's own
-  // echo of a line it reads), read back into the page.
-  void TakeBackView();
+  // Where others wrote (standard output, the console's own echo of a line
+  // it reads) once the console's cursor stands at `cursor` (buffer
+  // coordinates): rows of the view, in page coordinates.
+  Rect WrittenRows(Point cursor) const;
+  // What the buffer shows in `area` (page coordinates, within the view),
+  // read back into the page.
+  void TakeBack(Rect area);
   // Draws the view's known cells, where the view has moved.
   void DrawView();
   // Draws the known cells of `area` (page coordinates, within the view).
