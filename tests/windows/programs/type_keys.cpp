@@ -32,8 +32,6 @@
 namespace {
 
 constexpr WORD kPacketKey = 0xE7;  // VK_PACKET: a character without a key
-// Keypad scan codes of the digits 0 ... 9.
-constexpr WORD kKeypadScanCodes[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 struct Records {
   std::vector<INPUT_RECORD> list;
