@@ -73,6 +73,17 @@ wait_for() {
   fail "\"$text\" never showed"
 }
 
+# Polls until row ROW of the pane, with its colours, is TEXT; else fails
+# with WHAT.
+wait_row() {
+  local row=$1 text=$2 what=$3
+  for _ in $(seq 1 600); do
+    if [ "$(screen_row "$row")" = "$text" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what: $(screen_row "$row" | od -c | head -3)"
+}
+
 keys() { tmux -L "$socket" send-keys -t run "$@"; }
 type_text() { keys -l "$1"; }
 
@@ -177,10 +188,9 @@ echo "ok: redirected standard handles beside the console"
   for i in $(seq 1 10); do printf '%d 1\r\n' "$i"; done
 } >"$work/tiz.txt"
 start_sized 70 12 "$wine_run" "$prefix" "$helpers/type_keys.exe" "'tiz.txt|'" "$program"
-wait_for " 10.:  10|  1"
-screen_row 11 | grep -qF " 10.:  10|  1" || fail "the last item is not on the next-to-last row"
-screen_row 12 | grep -qxF $'\e[30m\e[47m'"$(printf '%70s' '')" ||
-  fail "the last row is not a row of the page: $(screen_row 12 | od -c | head -2)"
+page_colours=$'\e[30m\e[47m'
+wait_row 11 "$page_colours 10.:  10|  1$(printf '%57s' '')" "row 11 is not the last item in the page colours"
+wait_row 12 "$page_colours$(printf '%70s' '')" "row 12 is not a blank row in the page colours"
 keys Enter
 wait_for "Kimeneti fájl neve:"
 type_text ki7.txt
