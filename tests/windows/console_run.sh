@@ -141,7 +141,7 @@ echo "ok: the Alt-number entry"
 start_typed 'adat.txt|€😀|ki3.txt||'
 wait_for "exit="
 screen | grep -qF "exit=0" || fail "the run did not end by itself"
-screen | grep -qF "Kimeneti fájl neve:ki3.txt" || fail "not the typed result name"
+wait_for "Kimeneti fájl neve:ki3.txt"
 same_bytes ki3.txt '2\r\n2 1 \r\n7\r\n'
 echo "ok: characters without a CP852 byte type nothing"
 
@@ -150,7 +150,7 @@ cp "$work/adat.txt" "$work/ár.txt"
 start_typed 'ár.txt||eré.txt||'
 wait_for "exit="
 screen | grep -qF "exit=0" || fail "the run did not end by itself"
-screen | grep -qF "Kimeneti fájl neve:eré.txt" || fail "not the typed result name"
+wait_for "Kimeneti fájl neve:eré.txt"
 same_bytes eré.txt '2\r\n2 1 \r\n7\r\n'
 echo "ok: accented letters in the names"
 
@@ -176,7 +176,7 @@ echo "ok: data lines typed at the console"
 start_typed '||||' "'cmd /c $windows_program <adat.txt >ki6.txt'"
 wait_for "exit="
 screen | grep -qF "exit=0" || fail "the redirected run did not end by itself"
-screen | grep -qF "Maximális érték:7" || fail "no result page on the console"
+wait_for "Maximális érték:7"
 same_bytes ki6.txt '2\r\n2 1 \r\n7\r\n'
 echo "ok: redirected standard handles beside the console"
 
