@@ -27,7 +27,7 @@ SMALL_RECT ToSmallRect(Rect area) {
 constexpr std::size_t kChunk = 256;
 
 // How often a key wait looks at the buffer's size.
-constexpr DWORD kSizeLookMs = 50;
+constexpr DWORD kSizeLookMs = 100;
 
 InputEvent::Kind KindOf(WORD eventType) {
   switch (eventType) {
