@@ -46,6 +46,8 @@ class PageModel {
   bool Kept(int col, int row) const {
     return col >= 1 && row >= 1 && col <= kKeptColumns && row <= kKeptRows;
   }
+  // `area` cut to the kept cells.
+  static Rect KeptPart(Rect area);
   // A kept cell (Kept(col, row) must hold).
   PageCell& At(int col, int row) { return cells_[Index(col, row)]; }
   const PageCell& At(int col, int row) const { return cells_[Index(col, row)]; }
@@ -60,8 +62,6 @@ class PageModel {
   static std::size_t Index(int col, int row) {
     return static_cast<std::size_t>(row - 1) * kKeptColumns + static_cast<std::size_t>(col - 1);
   }
-  // `area` cut to the kept cells.
-  static Rect KeptPart(Rect area);
 
   Point size_{80, 25};
   Point reach_{0, 0};

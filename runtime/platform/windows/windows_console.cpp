@@ -119,7 +119,7 @@ Rect WindowsConsole::WrittenRows(Point cursor) const {
 }
 
 void WindowsConsole::TakeBack(Rect area) {
-  const Rect rows = Intersect(area, {1, 1, PageModel::kKeptColumns, PageModel::kKeptRows});
+  const Rect rows = PageModel::KeptPart(area);
   if (IsEmpty(rows)) return;
   const auto width = static_cast<SHORT>(rows.right - rows.left + 1);
   CHAR_INFO cells[PageModel::kKeptColumns];
@@ -148,7 +148,7 @@ void WindowsConsole::DrawView() {
 
 // Runs of known cells, one call each; unknown cells keep what they show.
 void WindowsConsole::DrawKept(Rect area) {
-  area = Intersect(area, {1, 1, PageModel::kKeptColumns, PageModel::kKeptRows});
+  area = PageModel::KeptPart(area);
   CHAR_INFO cells[PageModel::kKeptColumns];
   for (int row = area.top; row <= area.bottom; ++row) {
     int col = area.left;
