@@ -7,6 +7,8 @@ else()
 endif()
 
 if(PORLANKA_PLATFORM STREQUAL "windows")
+  # The resource compiler (windres) builds the program's manifest in.
+  enable_language(RC)
   # The binutils that read the executables' debug information for their
   # code tables (cmake/make-code-table.sh), and the folder in front of the
   # project's own file names in what they report: the compile folder as the

@@ -26,6 +26,9 @@ SMALL_RECT ToSmallRect(Rect area) {
 
 constexpr std::size_t kChunk = 256;
 
+// How often a key wait looks at the buffer's size.
+constexpr DWORD kSizeLookMs = 100;
+
 InputEvent::Kind KindOf(WORD eventType) {
   switch (eventType) {
     case MOUSE_EVENT:
@@ -69,14 +72,115 @@ bool ToInputEvent(const INPUT_RECORD& record, InputEvent& event) {
 
 }  // namespace
 
+WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Info(info)) {
+    page_.Resize({80, 25});
+    return;
+  }
+  page_.Resize({info.dwSize.X, info.dwSize.Y});
+  parked_ = {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+  page_.SetCursor(parked_);
+}
+
 bool WindowsConsole::Info(CONSOLE_SCREEN_BUFFER_INFO& info) const {
   return GetConsoleScreenBufferInfo(output_, &info) != 0;
 }
 
-Point WindowsConsole::ScreenSize() {
+// A new size is the console's resize: the page is drawn again as its view
+// (the console clamped or moved the cursor with its own reflow, so its
+// cursor says nothing). Else a cursor moved from where the layer put it was
+// moved by others writing, whose text is taken into the page.
+void WindowsConsole::Follow() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!Info(info)) return {80, 25};
-  return {info.dwSize.X, info.dwSize.Y};
+  if (!Info(info)) return;
+  const Point size{info.dwSize.X, info.dwSize.Y};
+  const Point cursor{info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+  if (size != page_.Size()) {
+    page_.Resize(size);
+    DrawView();
+    Park();
+  } else if (cursor != parked_) {
+    page_.SetCursor({cursor.col + drawnOrigin_.col, cursor.row + drawnOrigin_.row});
+    TakeBack(WrittenRows(cursor));
+    parked_ = cursor;
+    Park();
+  }
+}
+
+// Others write on from the cursor: the rows from where the layer left it to
+// where it stands now; every row in view where it stands on the buffer's
+// last row (the console may have scrolled the buffer).
+Rect WindowsConsole::WrittenRows(Point cursor) const {
+  const Rect view = page_.View();
+  if (cursor.row >= page_.Size().row) return view;
+  const int top = std::min(parked_.row, cursor.row) + drawnOrigin_.row;
+  return {view.left, top, view.right, cursor.row + drawnOrigin_.row};
+}
+
+void WindowsConsole::TakeBack(Rect area) {
+  const Rect rows = PageModel::KeptPart(area);
+  if (IsEmpty(rows)) return;
+  const auto width = static_cast<SHORT>(rows.right - rows.left + 1);
+  CHAR_INFO cells[PageModel::kKeptColumns];
+  for (int row = rows.top; row <= rows.bottom; ++row) {
+    const Point from = OnBuffer({rows.left, row});
+    SMALL_RECT region = ToSmallRect({from.col, from.row, from.col + width - 1, from.row});
+    if (!ReadConsoleOutputW(output_, cells, COORD{width, 1}, COORD{0, 0}, &region)) continue;
+    for (int i = 0; i < width; ++i) {
+      PageCell& kept = page_.At(rows.left + i, row);
+      const WCHAR shown = cells[i].Char.UnicodeChar;
+      const auto attribute = static_cast<std::uint8_t>(cells[i].Attributes & 0xFF);
+      if (kept.known && CellCharacter(kept.character) == shown && kept.attribute == attribute) {
+        continue;  // the layer's own cell, a PC glyph included
+      }
+      std::uint8_t byte = 0;
+      const bool known = UnicodeToCp852(shown, byte);
+      kept = {byte, attribute, known};
+    }
+  }
+}
+
+void WindowsConsole::DrawView() {
+  drawnOrigin_ = page_.Origin();
+  DrawKept(page_.View());
+}
+
+// Runs of known cells, one call each; unknown cells keep what they show.
+void WindowsConsole::DrawKept(Rect area) {
+  area = PageModel::KeptPart(area);
+  CHAR_INFO cells[PageModel::kKeptColumns];
+  for (int row = area.top; row <= area.bottom; ++row) {
+    int col = area.left;
+    while (col <= area.right) {
+      if (!page_.At(col, row).known) {
+        ++col;
+        continue;
+      }
+      const int first = col;
+      for (; col <= area.right && page_.At(col, row).known; ++col) {
+        const PageCell& cell = page_.At(col, row);
+        cells[col - first].Char.UnicodeChar = CellCharacter(cell.character);
+        cells[col - first].Attributes = cell.attribute;
+      }
+      const Point from = OnBuffer({first, row});
+      const Point to = OnBuffer({col - 1, row});
+      SMALL_RECT region = ToSmallRect({from.col, from.row, to.col, to.row});
+      WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(col - first), 1}, COORD{0, 0},
+                          &region);
+    }
+  }
+}
+
+void WindowsConsole::Park() {
+  if (page_.Origin() != drawnOrigin_) DrawView();
+  parked_ = OnBuffer(page_.Cursor());
+  SetConsoleCursorPosition(output_, ToCoord(parked_));
+}
+
+Point WindowsConsole::ScreenSize() {
+  Follow();
+  return page_.Size();
 }
 
 Rect WindowsConsole::ShownPart() {
@@ -93,40 +197,67 @@ std::uint8_t WindowsConsole::OwnAttribute() {
 }
 
 // The console's attribute bits are the PC's: blue, green, red, intensity for
-// the foreground, the same again for the background.
+// the foreground, the same again for the background. The part of the run
+// that the view shows goes to the buffer.
 void WindowsConsole::WriteCells(Point at, const std::uint8_t* chars, std::size_t count,
                                 std::uint8_t attribute) {
+  Follow();
+  page_.Write(at, chars, count, attribute);
+  const Rect view = page_.View();
+  const int last = at.col + static_cast<int>(count) - 1;
+  const Rect shown = Intersect({at.col, at.row, last, at.row}, view);
+  if (IsEmpty(shown)) return;
+  chars += shown.left - at.col;
+  std::size_t left = static_cast<std::size_t>(shown.right - shown.left + 1);
+  Point to = OnBuffer({shown.left, at.row});
   CHAR_INFO cells[kChunk];
-  while (count > 0) {
-    const std::size_t part = std::min(count, kChunk);
+  while (left > 0) {
+    const std::size_t part = std::min(left, kChunk);
     for (std::size_t i = 0; i < part; ++i) {
       cells[i].Char.UnicodeChar = CellCharacter(chars[i]);
       cells[i].Attributes = attribute;
     }
-    SMALL_RECT region = ToSmallRect({at.col, at.row, at.col + static_cast<int>(part) - 1, at.row});
+    SMALL_RECT region = ToSmallRect({to.col, to.row, to.col + static_cast<int>(part) - 1, to.row});
     WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(part), 1}, COORD{0, 0}, &region);
     chars += part;
-    count -= part;
-    at.col += static_cast<int>(part);
+    left -= part;
+    to.col += static_cast<int>(part);
   }
 }
 
 void WindowsConsole::FillRect(Rect area, std::uint8_t ch, std::uint8_t attribute) {
-  if (area.left > area.right) return;
-  const auto width = static_cast<DWORD>(area.right - area.left + 1);
-  for (int row = area.top; row <= area.bottom; ++row) {
+  Follow();
+  page_.Fill(area, ch, attribute);
+  const Rect shown = Intersect(area, page_.View());
+  if (IsEmpty(shown)) return;
+  const auto width = static_cast<DWORD>(shown.right - shown.left + 1);
+  for (int row = shown.top; row <= shown.bottom; ++row) {
     DWORD done = 0;
-    const COORD start = ToCoord({area.left, row});
+    const COORD start = ToCoord(OnBuffer({shown.left, row}));
     FillConsoleOutputCharacterW(output_, CellCharacter(ch), width, start, &done);
     FillConsoleOutputAttribute(output_, attribute, width, start, &done);
   }
 }
 
-// The rows below the top one move up inside the area; the console fills the
-// row they leave, the bottom one, with blanks.
+// The rows below the top one move up inside the area; the row they leave,
+// the bottom one, becomes blanks. Where the buffer shows the area as it is
+// on the page, the console moves the cells; else the part in view is drawn
+// again from the page.
 void WindowsConsole::ScrollUp(Rect area, std::uint8_t attribute) {
+  Follow();
+  page_.ScrollUp(area, attribute);
+  const Point size = page_.Size();
+  const bool shownInPlace =
+      drawnOrigin_ == Point{0, 0} && area.right <= size.col && area.bottom <= size.row;
+  if (!shownInPlace) {
+    DrawKept(Intersect(area, page_.View()));
+    return;
+  }
   if (area.top >= area.bottom) {
-    FillRect(area, ' ', attribute);
+    const DWORD width = static_cast<DWORD>(area.right - area.left + 1);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(output_, L' ', width, ToCoord({area.left, area.top}), &done);
+    FillConsoleOutputAttribute(output_, attribute, width, ToCoord({area.left, area.top}), &done);
     return;
   }
   const SMALL_RECT moved = ToSmallRect({area.left, area.top + 1, area.right, area.bottom});
@@ -138,12 +269,15 @@ void WindowsConsole::ScrollUp(Rect area, std::uint8_t attribute) {
 }
 
 Point WindowsConsole::Cursor() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!Info(info)) return {1, 1};
-  return {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+  Follow();
+  return page_.Cursor();
 }
 
-void WindowsConsole::SetCursor(Point at) { SetConsoleCursorPosition(output_, ToCoord(at)); }
+void WindowsConsole::SetCursor(Point at) {
+  Follow();
+  page_.SetCursor(at);
+  Park();
+}
 
 // The wide form of the input records gives the typed character in Unicode,
 // whatever the console's input code page; it becomes its CP852 byte here.
@@ -151,6 +285,7 @@ void WindowsConsole::SetCursor(Point at) { SetConsoleCursorPosition(output_, ToC
 // with their scan codes and the control key state, whose bits are the ones
 // the platform interface uses.
 bool WindowsConsole::TakeEvent(InputEvent& event) {
+  Follow();
   for (;;) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) return false;
@@ -161,8 +296,10 @@ bool WindowsConsole::TakeEvent(InputEvent& event) {
   }
 }
 
-// The input handle is signalled while events wait.
-void WindowsConsole::WaitForInput() { WaitForSingleObject(input_, INFINITE); }
+// The input handle is signalled while events wait. A resize need not come
+// as an event (the console reports one only in a mode the layer does not
+// set), so the wait ends now and then for the size to be looked at.
+void WindowsConsole::WaitForInput() { WaitForSingleObject(input_, kSizeLookMs); }
 
 void WindowsConsole::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 

@@ -9,13 +9,20 @@
 
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
+#include "runtime/platform/windows/page_model.h"
 
 namespace platform::windows {
 
+// The layer's cells and cursor are kept in a page model as well: when the
+// buffer is narrowed (a console that wraps on a resize makes its buffer as
+// wide as its window), it shows the part of the page that holds the cursor,
+// so that what is typed stays in sight; grown again, the whole page. The
+// buffer's size is looked at with every operation and while keys are waited
+// for.
 class WindowsConsole final : public Console {
  public:
   // `input` and `output`: the console's input buffer and active screen buffer.
-  WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+  WindowsConsole(HANDLE input, HANDLE output);
 
   Point ScreenSize() override;
   Rect ShownPart() override;
@@ -34,9 +41,31 @@ class WindowsConsole final : public Console {
 
  private:
   bool Info(CONSOLE_SCREEN_BUFFER_INFO& info) const;
+  // Takes what changed on the console since the layer's last operation.
+  void Follow();
+  // Where others wrote (standard output, the console's own echo of a line
+  // it reads) once the console's cursor stands at `cursor` (buffer
+  // coordinates): rows of the view, in page coordinates.
+  Rect WrittenRows(Point cursor) const;
+  // What the buffer shows in `area` (page coordinates, within the view),
+  // read back into the page.
+  void TakeBack(Rect area);
+  // Draws the view's known cells, where the view has moved.
+  void DrawView();
+  // Draws the known cells of `area` (page coordinates, within the view).
+  void DrawKept(Rect area);
+  // The console's cursor at the page's, the view drawn where it moved.
+  void Park();
+  // Where a page cell shows on the buffer.
+  Point OnBuffer(Point page) const {
+    return {page.col - drawnOrigin_.col, page.row - drawnOrigin_.row};
+  }
 
   HANDLE input_;
   HANDLE output_;
+  PageModel page_;
+  Point drawnOrigin_{0, 0};  // the view the buffer shows
+  Point parked_{0, 0};       // where the console's cursor was put last (buffer coordinates)
 };
 
 // Text written to a standard handle that is the console lands at the

@@ -17,6 +17,7 @@
 #include "runtime/platform/system_console.h"
 #include "runtime/startup.h"
 #include "tests/support/key_table.h"
+#include "tests/windows/programs/key_record.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ struct Records {
   DWORD locks = NUMLOCK_ON;
 
   void Add(bool down, WORD virtualKey, WORD scanCode, char16_t character, DWORD state) {
-    INPUT_RECORD record{};
-    record.EventType = KEY_EVENT;
-    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    key.bKeyDown = down;
-    key.wRepeatCount = 1;
-    key.wVirtualKeyCode = virtualKey;
-    key.wVirtualScanCode = scanCode;
-    key.uChar.UnicodeChar = static_cast<WCHAR>(character);
-    key.dwControlKeyState = locks | state;
-    list.push_back(record);
+    list.push_back(KeyRecord(down, virtualKey, scanCode, static_cast<WCHAR>(character), locks | state));
   }
 
   void Tap(WORD virtualKey, WORD scanCode, char16_t character = 0, DWORD state = 0) {
@@ -83,8 +75,6 @@ struct Records {
 constexpr WORD kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-// Keypad scan codes of the digits 0 ... 9.
-constexpr WORD kKeypadScanCodes[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 WORD LetterKey(char c) { return static_cast<WORD>('A' + (c - 'a')); }
 WORD LetterScan(char c) { return kLetterScanCodes[c - 'a']; }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 
 #include "runtime/platform/windows/windows_console.h"
 
@@ -22,8 +23,10 @@ platform::Point ReportedSize(platform::Point size) {
   platform::Point reported{0, 0};
   if (SetConsoleScreenBufferSize(
           buffer, COORD{static_cast<SHORT>(size.col), static_cast<SHORT>(size.row)})) {
-    platform::windows::WindowsConsole console(GetStdHandle(STD_INPUT_HANDLE), buffer);
-    reported = console.ScreenSize();
+    // The console keeps a page of its own: too large for the stack.
+    const auto console =
+        std::make_unique<platform::windows::WindowsConsole>(GetStdHandle(STD_INPUT_HANDLE), buffer);
+    reported = console->ScreenSize();
   }
   CloseHandle(buffer);
   return reported;

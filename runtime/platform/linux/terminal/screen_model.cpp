@@ -16,7 +16,7 @@ ScreenModel::ScreenModel() : size_{0, 0}, reach_{0, 0}, cursor_{1, 1} { Resize({
 void ScreenModel::Resize(Point size) {
   size.col = std::clamp(size.col, 1, kMaxColumns);
   size.row = std::clamp(size.row, 1, kMaxRows);
-  const Point reach{std::max(reach_.col, size.col), std::max(reach_.row, size.row)};
+  const Point reach = GrownReach(reach_, size);
   const Point before = reach_;
   if (reach.col > reach_.col) Widen(reach.col);
   reach_.row = reach.row;

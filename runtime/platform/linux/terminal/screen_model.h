@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/platform/console.h"
+#include "runtime/platform/page_view.h"
 
 namespace platform::terminal {
 
@@ -70,15 +71,10 @@ class ScreenModel {
   void SetCursor(Point at);  // clamped to the reach
 
   // The view: a terminal smaller than the reach shows the part of the model
-  // that holds the cursor. Where the cursor lies beyond the terminal's last
-  // row or column, the view ends at the cursor's row or column, so that as
-  // much as fits of what stands above and left of it is shown too; else the
-  // terminal shows the model's top-left. Origin() is the offset of the
+  // that holds the cursor (page_view.h). Origin() is the offset of the
   // model cell that the terminal's top-left cell shows; (0, 0) but for a
   // cursor beyond the terminal.
-  Point Origin() const {
-    return {std::max(0, cursor_.col - size_.col), std::max(0, cursor_.row - size_.row)};
-  }
+  Point Origin() const { return ViewOrigin(cursor_, size_); }
   Point ToModel(Point onTerminal) const {
     const Point origin = Origin();
     return {onTerminal.col + origin.col, onTerminal.row + origin.row};
