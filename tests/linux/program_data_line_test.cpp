@@ -155,4 +155,15 @@ TEST_F(ProgramOnTerminal, CharacterCutBetweenTwoReadsOfADataLine) {
   }
 }
 
+// A character that code page 852 lacks, typed into a data line, is left
+// out of it, and nothing stands in its place.
+TEST_F(ProgramOnTerminal, ADataCharacterCp852LacksIsLeftOut) {
+  PtySession pty;
+  Start(pty);
+  EmptyDataName(pty);
+  pty.Type("3 5\r2 \xe2\x82\xac" "3\r3 4\r4 5\r");  // a euro sign before the 3
+  ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 10000));
+  EndTheExample(pty);
+}
+
 }  // namespace
