@@ -30,7 +30,8 @@ void TerminalConsole::EnterDataLineMode() {
 // program left it.
 void TerminalConsole::LeaveDataLineMode() {
   if (!lineMode_) return;
-  if (GivenAwayOverStop()) Continued();  // what a stop held comes first
+  // What a stop held (the start of a line) comes first, as typed in line mode.
+  if (GivenAwayOverStop()) Continued();
   lineMode_ = false;
   const std::size_t followed = lines_.Size();
   lines_.TakeQueuedLines();
@@ -55,10 +56,6 @@ bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
     if (!lines_.Empty()) return true;  // typed before a stop, held over it
     if (!Pump(-1)) continue;
-    if (GivenAwayOverStop()) {
-      Continued();  // what a stop held comes before what waits
-      continue;
-    }
     const std::size_t from = lines_.Size();
     const DataLineReader::Read read = lines_.ReadLines();
     if (read == DataLineReader::Read::Failed) return false;

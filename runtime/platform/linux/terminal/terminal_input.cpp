@@ -103,8 +103,6 @@ void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
 }
 
 bool TerminalConsole::ReadBytes() {
-  // What a stop held comes before what waits on the terminal.
-  if (GivenAwayOverStop()) Continued();
   // A sequence start whose wait ran out before these bytes came is decided
   // as it stands first (an Esc, not Alt with the next key).
   if (keys_.WaitedOut()) DecodeBytes();
@@ -114,6 +112,8 @@ bool TerminalConsole::ReadBytes() {
     keys_.Arrived(static_cast<std::size_t>(got));
     return true;
   }
+  // EAGAIN: nothing now, or a stop gave the terminal away; its continue
+  // comes through the self-pipe, with what the stop held, before more is read.
   if (got == 0 || errno != EAGAIN) {
     // The terminal hung up. The kernel's SIGHUP may still be on its way (it
     // cuts the terminal's files off first and signals after); the run ends by
