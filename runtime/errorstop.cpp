@@ -93,7 +93,11 @@ void FlushChannel(TextFile& f) {
 
 [[noreturn]] void ErrorStopAt(std::uint16_t number, const void* place,
                               const platform::StackFrame& frame) {
-  if (exitStarted.exchange(true)) platform::EndProcess(error.exitCode);  // a fault while ending
+  // A fault while ending: the stop that was ending keeps its code, the
+  // normal end (code 0) takes the fault's.
+  if (exitStarted.exchange(true)) {
+    platform::EndProcess(error.exitCode != 0 ? error.exitCode : ExitCodeFor(number));
+  }
   error.number = number;
   error.place = place;
   error.frame = frame;

@@ -76,6 +76,12 @@ TEST(ErrorStop, ProcessorFaultsBecomeErrorStops) {
   }
 }
 
+// A fault once the normal end has begun ends the process at once, with the
+// fault's number: never 0, the code of the end it cut short.
+TEST(ErrorStop, AFaultDuringTheNormalEndEndsWithItsNumber) {
+  EXPECT_EQ(RunWithPipes({kStopProgram, "segv-at-end"}).exitCode, 216);
+}
+
 // Through a pipe the walk goes on up to its limit of 257 caller lines.
 TEST(ErrorStop, CallerLinesThroughAPipe) {
   EXPECT_EQ(CallerLines(RunWithPipes({kStopProgram, "deep", "5"}).output), 5 + 1 + 1);

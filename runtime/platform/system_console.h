@@ -11,8 +11,8 @@ namespace platform {
 Console& SystemConsole();
 
 // What the system console must give back on every way out (the terminal's
-// modes, the last row of a transcript), or nullptr; safe in a signal
-// handler. The start-up puts it on the restore list once SystemConsole is
+// modes; at the normal end the last row of a transcript too), or nullptr;
+// safe in a signal handler, where it ends within a bound. The start-up puts it on the restore list once SystemConsole is
 // made.
 using ConsoleRestore = void (*)();
 ConsoleRestore SystemConsoleRestore();

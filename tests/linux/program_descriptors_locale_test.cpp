@@ -127,15 +127,14 @@ TEST_F(ProgramOnTerminal, NoTermGetsTheFullConsole) {
   for (const char* environment : {"unset TERM; ", "TERM= "}) {
     SCOPED_TRACE(environment);
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty, environment);
     ASSERT_TRUE(pty.WaitForOutput("\x1b[?u\x1b[>c\x1b[c"));
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
-    EXPECT_NE(pty.Modes(), before);
+    EXPECT_NE(pty.Modes(), pty.ModesAsFound());
     pty.Type("adat.txt\r");
     ASSERT_TRUE(pty.WaitForOutput("4|  5"));
     EndTheExample(pty);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   }
 }
 

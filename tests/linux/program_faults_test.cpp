@@ -263,7 +263,6 @@ TEST_F(ProgramOnTerminal, HangupDuringTheLineInputEndsTheRunAtOnce) {
   for (const auto& hangup : kWays) {
     SCOPED_TRACE(hangup.what);
     PtySession pty;
-    const std::string before = pty.Modes();
     sigset_t hup, old;
     sigemptyset(&hup);
     sigaddset(&hup, SIGHUP);
@@ -288,7 +287,7 @@ TEST_F(ProgramOnTerminal, HangupDuringTheLineInputEndsTheRunAtOnce) {
       EXPECT_EQ(WTERMSIG(status), SIGHUP);
     }
     if (hangup.way == Way::Signal) {
-      EXPECT_EQ(pty.Modes(), before);
+      EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     }
   }
 }
@@ -331,14 +330,13 @@ TEST_F(ProgramOnTerminal, RefusedResultStopsWith101AndGivesTheTerminalBack) {
   for (const auto& run : kCases) {
     SCOPED_TRACE(run.what);
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty, run.before, run.redirection);
     ASSERT_TRUE(pty.WaitForOutput("\x1b[c"));  // the console has started
     pty.Type("adat.txt\rx" + run.resultName + "\r");
     const int status = pty.WaitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 101);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     const auto rows = ScreenRows(pty);
     const std::vector<std::string> page = {Blanks(31) + "Porlanka -- kiírás",
                                            "Kimeneti fájl neve:" + run.resultName, "Db:2",

@@ -47,7 +47,6 @@ using test_support::ExpectEndsWith;
 TEST_F(ProgramOnTerminal, StopDroppedByTheKernelGoesOnAtOnce) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
   pty.Type("ad");
@@ -65,7 +64,7 @@ TEST_F(ProgramOnTerminal, StopDroppedByTheKernelGoesOnAtOnce) {
   pty.Type("at.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5"));
   EndTheExample(pty);
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
 }
 
 // What was typed but not read when the program ends goes with it: the
@@ -76,7 +75,6 @@ TEST_F(ProgramOnTerminal, BytesUnreadAtTheEndNeverReachTheShell) {
   for (const bool inDataLine : {true, false}) {
     SCOPED_TRACE(inDataLine ? "data line half typed" : "keys typed while stopped");
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty);
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
     if (inDataLine) {
@@ -98,7 +96,7 @@ TEST_F(ProgramOnTerminal, BytesUnreadAtTheEndNeverReachTheShell) {
     const int status = pty.WaitForExit();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     EXPECT_EQ(pty.PendingInput(), 0);
   }
 }
@@ -109,7 +107,6 @@ TEST_F(ProgramOnTerminal, BytesUnreadAtTheEndNeverReachTheShell) {
 // again, once; at the end they are off.
 TEST_F(ProgramOnTerminal, KittyFlagsOffForTheDataLineModeAndBackAfterAContinue) {
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
   pty.Type(kitty::kProbeAnswer);
@@ -148,7 +145,7 @@ TEST_F(ProgramOnTerminal, KittyFlagsOffForTheDataLineModeAndBackAfterAContinue) 
   pty.Type(kitty::Release('y') + kitty::kAttributesAnswer);
   ExpectEndsWith(pty, 0);
   EXPECT_EQ(kitty::FlagsOn(pty.Output()), 0);
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
@@ -160,7 +157,6 @@ TEST_F(ProgramOnTerminal, KittyFlagsOffForTheDataLineModeAndBackAfterAContinue) 
 TEST_F(ProgramOnTerminal, LateStartUpAnswerWithAStopBeforeIt) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
   const std::string keyModes = pty.Modes();
@@ -184,7 +180,7 @@ TEST_F(ProgramOnTerminal, LateStartUpAnswerWithAStopBeforeIt) {
   pty.Type(kitty::Release('y') + kitty::kAttributesAnswer);
   ExpectEndsWith(pty, 0);
   EXPECT_EQ(kitty::FlagsOn(pty.Output()), 0);
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 

@@ -150,7 +150,6 @@ TEST_F(ProgramOnTerminal, PauseNeverEndsEarly) {
 TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBounded) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
   pty.Type(kitty::kProbeAnswer);
@@ -163,7 +162,7 @@ TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBounded) {
   pty.Type(kitty::Typed("y"));
   ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, end));
   ExpectEndsWith(pty, 0);  // within WaitForExit's 10 s
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   EXPECT_EQ(kitty::FlagsOn(pty.Output()), 0);
 }
 

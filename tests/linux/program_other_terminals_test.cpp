@@ -16,7 +16,7 @@
 namespace {
 
 using test_support::kExample;
-using test_support::kProgram;
+using test_support::ProgramCommand;
 using test_support::PtySession;
 
 using test_support::kResult;
@@ -25,8 +25,7 @@ class ProgramOnOtherTerminals : public testing::Test {
  protected:
   // Runs the program in the folder with `environment` (assignments) set.
   void Start(PtySession& pty, const std::string& environment) const {
-    pty.Start({"/bin/sh", "-c",
-               "cd '" + dir_.path() + "' && " + environment + " exec '" + kProgram + "'"});
+    pty.Start({"/bin/sh", "-c", ProgramCommand(dir_.path(), environment + " exec ", "")});
   }
   test_support::ScratchDir dir_;
 };
@@ -38,10 +37,9 @@ class ProgramOnOtherTerminals : public testing::Test {
 TEST_F(ProgramOnOtherTerminals, DumbTerminalGetsPlainLines) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty, "TERM=dumb LC_ALL=C");
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   pty.Type("adat.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("  3.:   4|  5\r\n"));
   pty.Type("\r");
@@ -53,7 +51,7 @@ TEST_F(ProgramOnOtherTerminals, DumbTerminalGetsPlainLines) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   const std::string& output = pty.Output();
   EXPECT_EQ(output.find('\x1b'), std::string::npos);
   EXPECT_NE(output.find("\r\nAdatfájl-név:adat.txt\r\nN:3, H:5\r\n"), std::string::npos) << output;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/linux/command.h"
+#include "tests/support/linux/kitty_terminal.h"
 #include "tests/support/linux/program_run.h"
 #include "tests/support/linux/pty_session.h"
 #include "tests/support/linux/tty_state.h"
@@ -36,32 +37,9 @@ using test_support::Stopped;
 using test_support::WaitUntil;
 
 using test_support::kResult;
-const std::string kPush = "\x1b[>31u";
-const std::string kPop = "\x1b[<u";
-const std::string kAskAttributes = "\x1b[c";
-const std::string kAttributes = "\x1b[?62;22c";
+namespace kitty = test_support::kitty;
 
 using test_support::SleepMs;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-// The kitty flags never pushed twice without a pop between, nor popped
-// without a push: the terminal's stack is ours only once.
-bool PushesBalanced(const std::string& output) {
-  int depth = 0;
-  for (std::size_t at = 0; at < output.size(); ++at) {
-    if (output.compare(at, kPush.size(), kPush) == 0) ++depth;
-    if (output.compare(at, kPop.size(), kPop) == 0) --depth;
-    if (depth < 0 || depth > 1) return false;
-  }
-  return depth == 0;
-}
 
 // The signals a process ignores, from /proc.
 unsigned long long IgnoredSignals(pid_t pid) {
@@ -77,9 +55,9 @@ class Adversary : public ProgramOnTerminal {
   // Answers the start-up query as a kitty-protocol terminal does and waits
   // for the flags.
   static void SpeakKitty(PtySession& pty) {
-    ASSERT_TRUE(pty.WaitForOutput(kAskAttributes));
-    pty.Type("\x1b[?0u" + kAttributes);
-    ASSERT_TRUE(pty.WaitForOutput(kPush));
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery));
+    pty.Type(kitty::kProbeAnswer);
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kPush));
   }
   // From the first prompt to the last key wait.
   static void RunToTheLastKey(PtySession& pty) {
@@ -106,7 +84,6 @@ TEST_F(Adversary, ASignalDuringTheWayOutStillGivesTheTerminalBack) {
     for (int run = 0; run < 5; ++run) {
       SCOPED_TRACE(std::string(way.name) + " #" + std::to_string(run));
       PtySession pty;
-      const std::string before = pty.Modes();
       Start(pty);
       SpeakKitty(pty);
       std::size_t mark;
@@ -119,15 +96,15 @@ TEST_F(Adversary, ASignalDuringTheWayOutStillGivesTheTerminalBack) {
         mark = pty.Output().size();
         pty.Signal(way.first);
       }
-      ASSERT_TRUE(pty.WaitForOutput(kAskAttributes, mark));  // asked behind the pop
+      ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, mark));  // asked behind the pop
       SleepMs(20);
       pty.Signal(way.second);
       SleepMs(60);
-      pty.Type(kAttributes);
+      pty.Type(kitty::kAttributesAnswer);
       const int status = pty.WaitForExit();
       ASSERT_NE(status, -1);
-      EXPECT_EQ(pty.Modes(), before);
-      EXPECT_TRUE(PushesBalanced(pty.Output()));
+      EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
+      EXPECT_TRUE(kitty::PushesBalanced(pty.Output()));
       if (way.first != 0) {
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), way.first);
@@ -141,7 +118,6 @@ TEST_F(Adversary, ASignalDuringTheWayOutStillGivesTheTerminalBack) {
 // only when they are not on it, and the run ends with them popped.
 TEST_F(Adversary, KittyFlagsArePushedOnlyWhenNotPushed) {
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   SpeakKitty(pty);
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
@@ -156,14 +132,14 @@ TEST_F(Adversary, KittyFlagsArePushedOnlyWhenNotPushed) {
   RunToTheLastKey(pty);
   const std::size_t mark = pty.Output().size();
   pty.Type("y");
-  ASSERT_TRUE(pty.WaitForOutput(kAskAttributes, mark));
-  pty.Type(kAttributes);
+  ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, mark));
+  pty.Type(kitty::kAttributesAnswer);
   const int status = pty.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(PushesBalanced(pty.Output()))
-      << Count(pty.Output(), kPush) << " pushes, " << Count(pty.Output(), kPop) << " pops";
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_TRUE(kitty::PushesBalanced(pty.Output()))
+      << kitty::Count(pty.Output(), kitty::kPush) << " pushes, " << kitty::Count(pty.Output(), kitty::kPop) << " pops";
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
@@ -194,9 +170,9 @@ TEST_F(Adversary, StopsFromTheStartOnAreAllContinued) {
         pty.Type("\x1b[H");
         SleepMs(1);
       }
-      const std::size_t stops = Count(pty.Output(), "Stopped");
+      const int stops = kitty::Count(pty.Output(), "Stopped");
       kill(program, SIGTSTP);
-      ASSERT_TRUE(WaitUntil([&] { return Count(pty.Output(), "Stopped") > stops; }, 10000));
+      ASSERT_TRUE(WaitUntil([&] { return kitty::Count(pty.Output(), "Stopped") > stops; }, 10000));
       ASSERT_TRUE(Stopped(program));
       pty.Type("fg\r");
       ASSERT_TRUE(WaitUntil([&] { return !Stopped(program); }, 10000));
@@ -225,7 +201,6 @@ TEST_F(Adversary, AFrozenTerminalDoesNotHoldASignalsEnd) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty);
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
     pty.FreezeOutput(true);
@@ -237,7 +212,7 @@ TEST_F(Adversary, AFrozenTerminalDoesNotHoldASignalsEnd) {
     ASSERT_NE(status, -1) << "still running";
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     EXPECT_FALSE(pty.SharedFileNonBlocking());
   }
 }
@@ -249,7 +224,6 @@ TEST_F(Adversary, AFrozenTerminalDoesNotHoldASignalsEnd) {
 // again, and the run goes on once the terminal takes output.
 TEST_F(Adversary, AStopDuringTheFirstWriteIsContinued) {
   PtySession pty;
-  const std::string found = pty.Modes();
   Start(pty, "sleep 0.2; ");
   pty.FreezeOutput(true);
   const std::string proc = "/proc/" + std::to_string(pty.Pid());
@@ -259,14 +233,14 @@ TEST_F(Adversary, AStopDuringTheFirstWriteIsContinued) {
   }, 5000)) << "not waiting in a write";
   ASSERT_TRUE(!Canonical(pty.Modes()));
   pty.Signal(SIGTSTP);
-  EXPECT_TRUE(WaitUntil([&] { return pty.Modes() == found; }, 1000)) << "modes not given back";
+  EXPECT_TRUE(WaitUntil([&] { return pty.Modes() == pty.ModesAsFound(); }, 1000)) << "modes not given back";
   pty.FreezeOutput(false);
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:", 0, 3000));
   EXPECT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 3000)) << "modes not taken again";
   pty.Type("adat.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5", 0, 3000)) << testing::PrintToString(ScreenRows(pty));
   EndTheExample(pty);
-  EXPECT_EQ(pty.Modes(), found);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
 }
 
 // The name and Enter typed while the program is still starting (the

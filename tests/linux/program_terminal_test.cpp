@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/linux/command.h"
+#include "tests/support/linux/kitty_terminal.h"
 #include "tests/support/linux/program_run.h"
 #include "tests/support/linux/pty_session.h"
 #include "tests/support/scratch_dir.h"
@@ -36,6 +37,7 @@ using test_support::ShownRows;
 using test_support::ShownText;
 
 using test_support::kResult;
+namespace kitty = test_support::kitty;
 
 // Whether the process is stopped (its state in /proc is T).
 // Gone: ended and reaped by its shell.
@@ -273,7 +275,6 @@ TEST_F(DataPaste, KeysPastedBehindTheDataStayKeys) {
 TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   dir_.Write("adat.txt", kExample);
   PtySession pty;
-  const std::string before = pty.Modes();
   Start(pty);
   ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
   pty.Type("ad");
@@ -282,7 +283,7 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   pty.Signal(SIGSTOP);
   const std::string pid = std::to_string(pty.Pid());
   ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
-  pty.SetModes(before);
+  pty.SetModes(pty.ModesAsFound());
   VtEmulator screen(80, 25);
   screen.Feed(pty.Output());
   screen.Feed("\r\n[1]+  Stopped\r\n$ fg\r\n");
@@ -299,7 +300,7 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
     EXPECT_EQ(ShownText(screen.RowText(static_cast<int>(row) + 1)), page[row]) << row;
   }
   EndTheExample(pty);
-  EXPECT_EQ(pty.Modes(), before);
+  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
 }
 
 // Every signal whose default action ends the process ends it by that signal
@@ -313,14 +314,13 @@ TEST_F(ProgramOnTerminal, EveryTerminatingSignalGivesTheTerminalBack) {
   for (const int signal : kSignals) {
     SCOPED_TRACE(signal);
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty);
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
     pty.Signal(signal);
     const int status = pty.WaitForExit();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
   }
 }
 
@@ -331,26 +331,16 @@ TEST_F(ProgramOnTerminal, EveryTerminatingSignalGivesTheTerminalBack) {
 // nothing on the way out.
 TEST_F(ProgramOnTerminal, LastKeyReleaseIsTakenBeforeTheModesGoBack) {
   dir_.Write("adat.txt", kExample);
-  for (const bool kitty : {true, false}) {
-    SCOPED_TRACE(kitty ? "kitty" : "silent");
+  for (const bool speaksKitty : {true, false}) {
+    SCOPED_TRACE(speaksKitty ? "kitty" : "silent");
     PtySession pty;
-    const std::string before = pty.Modes();
     Start(pty);
-    ASSERT_TRUE(pty.WaitForOutput("\x1b[c"));
-    if (kitty) {
-      pty.Type("\x1b[?0u\x1b[?62;22c");  // flags 0, then DA1
-      ASSERT_TRUE(pty.WaitForOutput("\x1b[>31u"));
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery));
+    if (speaksKitty) {
+      pty.Type(kitty::kProbeAnswer);
+      ASSERT_TRUE(pty.WaitForOutput(kitty::kPush));
     }
-    auto press = [&](char key) {
-      const std::string code = std::to_string(static_cast<int>(key));
-      return kitty ? "\x1b[" + code + ";;" + code + "u" : std::string(1, key);
-    };
-    auto release = [&](char key) { return "\x1b[" + std::to_string(static_cast<int>(key)) + ";1:3u"; };
-    auto typed = [&](const std::string& keys) {
-      std::string bytes;
-      for (const char key : keys) bytes += press(key) + (kitty ? release(key) : "");
-      return bytes;
-    };
+    auto typed = [&](const std::string& keys) { return speaksKitty ? kitty::Typed(keys) : keys; };
     ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
     pty.Type(typed("adat.txt\r"));
     ASSERT_TRUE(pty.WaitForOutput("4|  5"));
@@ -359,22 +349,22 @@ TEST_F(ProgramOnTerminal, LastKeyReleaseIsTakenBeforeTheModesGoBack) {
     pty.Type(typed("eredm.txt\r"));
     ASSERT_TRUE(pty.WaitForOutput("Maximális érték:7"));
     const std::size_t lastKey = pty.Output().size();
-    pty.Type(press('y'));
-    if (kitty) {
-      ASSERT_TRUE(pty.WaitForOutput("\x1b[<u", lastKey));
-      pty.Type(release('y'));
-      ASSERT_TRUE(pty.WaitForOutput("\x1b[c", lastKey));
-      pty.Type("\x1b[?62;22c");
+    pty.Type(speaksKitty ? kitty::Press('y') : "y");
+    if (speaksKitty) {
+      ASSERT_TRUE(pty.WaitForOutput(kitty::kPop, lastKey));
+      pty.Type(kitty::Release('y'));
+      ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, lastKey));
+      pty.Type(kitty::kAttributesAnswer);
     }
     const int status = pty.WaitForExit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     EXPECT_EQ(pty.PendingInput(), 0);
     const std::string end = pty.Output().substr(lastKey);
     EXPECT_EQ(end.find("[121"), std::string::npos) << end;  // no echo of the release
-    if (!kitty) {
-      EXPECT_EQ(end.find("\x1b[c"), std::string::npos);
+    if (!speaksKitty) {
+      EXPECT_EQ(end.find(kitty::kAttributesQuery), std::string::npos);
     }
     EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
   }

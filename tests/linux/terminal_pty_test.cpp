@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/linux/kitty_terminal.h"
 #include "tests/support/linux/pty_session.h"
 #include "tests/support/linux/terminal_demo.h"
 
@@ -20,10 +21,8 @@ using test_support::DemoLog;
 using test_support::PtySession;
 
 using test_support::kTerminalDemo;
-constexpr char kQuery[] = "\x1b[?u\x1b[>c\x1b[c";
-constexpr char kKittyReply[] = "\x1b[?0u\x1b[?62;22c";  // flags 0, then DA1
-constexpr char kPush[] = "\x1b[>31u";
-constexpr char kPop[] = "\x1b[<u";
+using test_support::kitty::kPop;
+using test_support::kitty::kPush;
 
 // Starts the demo and plays a kitty terminal: answers the query and waits
 // until the demo has pushed its flags and stands in its key loop.
@@ -31,8 +30,8 @@ void StartWithKitty(PtySession& pty, const DemoLog& log, std::vector<std::string
   std::vector<std::string> argv{kTerminalDemo, log.Path()};
   argv.insert(argv.end(), options.begin(), options.end());
   pty.Start(argv);
-  ASSERT_TRUE(pty.WaitForOutput(kQuery));
-  pty.Type(kKittyReply);
+  ASSERT_TRUE(pty.WaitForOutput(test_support::kitty::kProbe));
+  pty.Type(test_support::kitty::kProbeAnswer);
   ASSERT_TRUE(pty.WaitForOutput(kPush));
   ASSERT_TRUE(log.WaitForEvents(0));
 }
@@ -110,7 +109,6 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
     SCOPED_TRACE(way.way);
     PtySession pty;
     DemoLog log;
-    const std::string before = pty.Modes();
     if (way.kitty) {
       StartWithKitty(pty, log, way.options);
     } else {
@@ -119,7 +117,7 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
       pty.Start(argv);
       ASSERT_TRUE(log.WaitForEvents(0));
     }
-    EXPECT_NE(pty.Modes(), before);  // key mode while it runs
+    EXPECT_NE(pty.Modes(), pty.ModesAsFound());  // key mode while it runs
     if (way.typed != nullptr) {
       pty.Type(way.typed);
     } else {
@@ -133,7 +131,7 @@ TEST(TerminalPty, ModesComeBackOnEveryWayOut) {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), way.signal);
     }
-    EXPECT_EQ(pty.Modes(), before);
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
     const std::string& output = pty.Output();
     if (way.kitty) {
       EXPECT_NE(output.find(kPop, output.find(kPush)), std::string::npos);

@@ -58,6 +58,16 @@ struct Screen {
     return bytes;
   }
 
+  // The terminal is resized to `cols` x `rows` (a fresh one, its cells
+  // untouched): the model takes the size, the renderer forgets what it
+  // knew of the terminal.
+  void NewTerminal(int cols, int rows) {
+    model->Resize({cols, rows});
+    renderer.ForgetTerminalState();
+    terminal = VtEmulator(cols, rows);
+    terminal.Fill(kUntouched);
+  }
+
   // One operation's end: draw and park.
   std::string Flush() {
     renderer.DrawChanges();
@@ -207,9 +217,7 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     // columns 11..20, rows 2..3, where the cursor is): what decides is what
     // the terminal shows, not the model's top-left.
     Screen screen({20, 3});
-    screen.model->Resize({10, 2});
-    screen.terminal = VtEmulator(10, 2);
-    screen.terminal.Fill(kUntouched);
+    screen.NewTerminal(10, 2);
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
     screen.Write(2, 1, "x", 0x70);  // outside the view
     screen.model->SetCursor({20, 3});
@@ -296,22 +304,16 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
   screen.Write(1, 1, "kept", 0x70);
   screen.Write(18, 3, "cut", 0x70);
   screen.Flush();
-  screen.model->Resize({10, 2});
+  screen.NewTerminal(10, 2);
   screen.Write(9, 2, "edge", 0x70);
   screen.model->SetCursor({13, 2});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(10, 2);
-  screen.terminal.Fill(kUntouched);
   screen.Flush();
   EXPECT_EQ(screen.terminal.RowText(1), "t~~~~~~~~~");
   EXPECT_EQ(screen.terminal.RowText(2), "~~~~~edge~");
   EXPECT_EQ(screen.terminal.CursorCol(), 10);
   EXPECT_EQ(screen.model->Cursor(), (Point{13, 2}));
 
-  screen.model->Resize({24, 4});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(24, 4);
-  screen.terminal.Fill(kUntouched);
+  screen.NewTerminal(24, 4);
   screen.Flush();
   screen.ExpectShowsModel();
   EXPECT_EQ(screen.terminal.RowText(1), "kept~~~~~~~~~~~~~~~~~~~~");
@@ -321,10 +323,7 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
 
   // Wider and taller than the model has ever been: its rows are laid out
   // anew, every cell where it was.
-  screen.model->Resize({90, 26});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(90, 26);
-  screen.terminal.Fill(kUntouched);
+  screen.NewTerminal(90, 26);
   screen.Flush();
   screen.ExpectShowsModel();
   EXPECT_EQ(screen.terminal.RowText(1), "kept" + std::string(86, '~'));
@@ -337,10 +336,7 @@ TEST(TerminalRender, ResizeKeepsTheHiddenCellsAndDrawsThemAgain) {
 // part of the model that ends at it is drawn, though no cell was written.
 TEST(TerminalRender, ACursorPastTheEdgeMovesTheViewWithNoCellWritten) {
   Screen screen({20, 2});  // the page is as wide as the terminal was
-  screen.model->Resize({10, 2});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(10, 2);
-  screen.terminal.Fill(kUntouched);
+  screen.NewTerminal(10, 2);
   screen.Write(1, 1, "abcdefghijklmn", 0x70);
   screen.Flush();
   EXPECT_EQ(screen.terminal.RowText(1), "abcdefghij");
@@ -365,10 +361,7 @@ TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
   }
   screen.model->SetCursor({1, 4});
   screen.Flush();
-  screen.model->Resize({12, 3});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(12, 3);
-  screen.terminal.Fill(kUntouched);
+  screen.NewTerminal(12, 3);
   screen.Flush();
   ASSERT_EQ(screen.terminal.RowText(1), "row 2       ");
 
@@ -387,10 +380,7 @@ TEST(TerminalRender, EchoOnTheBottomRowOfASmallerTerminalMovesTheView) {
   EXPECT_EQ(screen.terminal.RowText(1), "cd          ");
   EXPECT_EQ(screen.terminal.RowText(2), "ef          ");
 
-  screen.model->Resize({20, 6});
-  screen.renderer.ForgetTerminalState();
-  screen.terminal = VtEmulator(20, 6);
-  screen.terminal.Fill(kUntouched);
+  screen.NewTerminal(20, 6);
   screen.Flush();
   screen.ExpectShowsModel();
   const char* const kPage[] = {"row 2            r2", "row 3            r3", "ab", "cd", "ef", ""};

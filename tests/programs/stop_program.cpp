@@ -5,6 +5,7 @@
 //   deep N          a range check N routines deep
 //   segv|div0|stack a processor fault
 //   end             the normal end
+//   segv-at-end     a processor fault during the normal end
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     DivideByZero();
   } else if (std::strcmp(what, "stack") == 0) {
     Overflow(0);
+  } else if (std::strcmp(what, "segv-at-end") == 0) {
+    rt::AtExitRestore(WriteThroughNull);
   }
   rt::EndProgram();
 }

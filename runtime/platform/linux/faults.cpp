@@ -36,6 +36,7 @@ alignas(16) unsigned char alternateStack[512 * 1024];
 
 FaultRoutine faultRoutine = nullptr;
 void (*terminateRoutine)() = nullptr;
+volatile sig_atomic_t endingBySignal = 0;
 
 const void* InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -110,11 +111,14 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
 // other signal waits meanwhile, so a second one cannot cut the giving back
 // short, and the end is by the first: it is let through alone.
 void OnTerminatingSignal(int signal) {
+  endingBySignal = 1;
   if (terminateRoutine != nullptr) terminateRoutine();
   TakeDefaultAction(signal);
 }
 
 }  // namespace
+
+bool EndingBySignal() { return endingBySignal != 0; }
 
 void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   faultRoutine = onFault;
@@ -138,8 +142,14 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   }
 }
 
+// One call for the four: a fault signal that a fault raises while it is
+// blocked takes its default action (the kernel unblocks it), which is what
+// a removed handler leaves.
 void RemoveFaultHandler() {
-  for (int signal : kFaultSignals) SetSignalAction(signal, SIG_DFL);
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal : kFaultSignals) sigaddset(&faults, signal);
+  sigprocmask(SIG_BLOCK, &faults, nullptr);
 }
 
 }  // namespace platform

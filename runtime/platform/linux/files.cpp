@@ -170,17 +170,16 @@ bool ReadBytes(Handle handle, void* buffer, std::uint32_t size, std::uint32_t* g
     return true;
   }
   for (;;) {
-    const ssize_t count = read(handle, buffer, size);
+    const ssize_t count = RetryInterrupted([&] { return read(handle, buffer, size); });
     if (count >= 0) {
       *got = static_cast<std::uint32_t>(count);
       return true;
     }
-    if (errno == EAGAIN) {
-      WaitUntilReady(handle, POLLIN);
-    } else if (errno != EINTR) {
+    if (errno != EAGAIN) {
       lastError = NumberForErrno(errno);
       return false;
     }
+    WaitUntilReady(handle, POLLIN);
   }
 }
 

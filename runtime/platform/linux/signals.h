@@ -30,6 +30,11 @@ void SetSignalAction(int signal, SignalHandler action);
 // process ends it here.
 void TakeDefaultAction(int signal);
 
+// Whether a terminating signal's way out runs (from its handler on): what
+// the main code changes with the signals not held (a transcript's row) is
+// not the way out's to touch, and nothing may wait there without a bound.
+bool EndingBySignal();
+
 // Every signal but the processor faults: what a way out holds off while it
 // gives the terminal back, so that a second signal waits for the first.
 sigset_t AllButFaults();

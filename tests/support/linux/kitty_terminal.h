@@ -39,6 +39,18 @@ inline int Count(std::string_view output, std::string_view sequence) {
   return count;
 }
 
+// The flags never pushed twice without a pop between, nor popped without
+// a push, and popped at the end: the terminal's stack is ours only once.
+inline bool PushesBalanced(std::string_view output) {
+  int depth = 0;
+  for (std::size_t at = 0; at < output.size(); ++at) {
+    if (output.substr(at).starts_with(kPush)) ++depth;
+    if (output.substr(at).starts_with(kPop)) --depth;
+    if (depth < 0 || depth > 1) return false;
+  }
+  return depth == 0;
+}
+
 // Pushes less pops of the flags in `output`.
 inline int FlagsOn(std::string_view output) { return Count(output, kPush) - Count(output, kPop); }
 

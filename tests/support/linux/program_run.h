@@ -26,6 +26,13 @@ inline const std::string kResult = "2\r\n2 1 \r\n7\r\n";
 // The reading page's prompt for the data file's name.
 inline const std::string kPrompt = "Adatfájl-név:";
 
+// The shell command that starts the program in `dir`: `before` runs there
+// first (it may end in `exec `), `redirection` follows the program's name.
+inline std::string ProgramCommand(const std::string& dir, const std::string& before,
+                                  const std::string& redirection) {
+  return "cd '" + dir + "' && " + before + "'" + kProgram + "'" + redirection;
+}
+
 inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // The program on `pty` ends by itself with exit code `code`.
@@ -59,8 +66,7 @@ class ProgramRun : public testing::Test {
              const std::string& before = "") {
     session_ = std::make_unique<TmuxSession>(
         cols, rows,
-        "cd '" + dir_.path() + "' && " + before + "'" + kProgram + "'" + redirection +
-            "; echo $? > exit-code; exec sleep 600");
+        ProgramCommand(dir_.path(), before, redirection) + "; echo $? > exit-code; exec sleep 600");
   }
 
   void Type(const std::string& text) const { session_->SendKeys({"-l", text}); }
@@ -114,8 +120,7 @@ class ProgramOnTerminal : public testing::Test {
  protected:
   void Start(PtySession& pty, const std::string& before = "",
              const std::string& redirection = "") const {
-    pty.Start({"/bin/sh", "-c",
-               "cd '" + dir_.path() + "' && " + before + "exec '" + kProgram + "'" + redirection});
+    pty.Start({"/bin/sh", "-c", ProgramCommand(dir_.path(), before + "exec ", redirection)});
   }
   // From the reading page with the data shown: the result file's name and
   // the last key; the run ends with 0, the example's result written.

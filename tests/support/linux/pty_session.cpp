@@ -36,6 +36,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Start(const std::vector<std::string>& argv) {
+  modesAsFound_ = Modes();
   child_ = fork();
   if (child_ == 0) {
     setsid();
@@ -110,6 +111,15 @@ int PtySession::PendingInput() const {
 }
 
 void PtySession::FreezeOutput(bool frozen) const { tcflow(slave_, frozen ? TCOOFF : TCOON); }
+
+void PtySession::StallOutput() const {
+  const int filler = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (filler < 0) return;
+  const std::string dots(4096, '.');
+  while (write(filler, dots.data(), dots.size()) > 0) {
+  }
+  close(filler);
+}
 
 bool PtySession::SharedFileNonBlocking() const {
   return (fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;

@@ -30,8 +30,10 @@ class PtySession {
   // Reads until `text` has been written after position `from` of the output.
   bool WaitForOutput(std::string_view text, std::size_t from = 0, int timeoutMs = 10000);
 
-  // The terminal's modes as `stty -g` prints them.
+  // The terminal's modes as `stty -g` prints them; as they were when the
+  // program started (what every way out must give back).
   std::string Modes() const;
+  const std::string& ModesAsFound() const { return modesAsFound_; }
   // Sets the terminal's modes from what `stty -g` printed (as a shell does
   // when it takes the terminal back).
   void SetModes(const std::string& modes) const;
@@ -42,6 +44,10 @@ class PtySession {
   // The terminal stops taking output (as a frozen link does, or Ctrl-S):
   // the program's writes wait until it takes output again.
   void FreezeOutput(bool frozen) const;
+  // The terminal's output queue filled to the brim, as a link that stalls
+  // leaves it: the program's writes take nothing until the test reads
+  // again (Output, WaitForOutput), and what filled it comes first there.
+  void StallOutput() const;
   // Whether the program left the terminal's open file, which a shell
   // shares with it, non-blocking.
   bool SharedFileNonBlocking() const;
@@ -65,6 +71,7 @@ class PtySession {
   int status_ = -1;
   double cpuMs_ = 0;
   std::string output_;
+  std::string modesAsFound_;
 };
 
 }  // namespace test_support

@@ -6,19 +6,17 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
-#include "runtime/platform/linux/descriptors.h"
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace platform::terminal {
 
 void TerminalConsole::EnterDataLineMode() {
-  if (lineMode_) return;
+  if (LineModeWanted()) return;
   AwaitProbeReplies();
   renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
   SendOutput();
   TakeLineMode();
-  lineMode_ = true;
 }
 
 // Key mode again: what the terminal took in its line mode and nobody read
@@ -29,10 +27,9 @@ void TerminalConsole::EnterDataLineMode() {
 // follow, the page is drawn again instead and the cursor stays where the
 // program left it.
 void TerminalConsole::LeaveDataLineMode() {
-  if (!lineMode_) return;
+  if (!LineModeWanted()) return;
   // What a stop held (the start of a line) comes first, as typed in line mode.
   if (GivenAwayOverStop()) Continued();
-  lineMode_ = false;
   const std::size_t followed = lines_.Size();
   lines_.TakeQueuedLines();
   bool echoedAhead = lines_.Size() > followed;
@@ -69,7 +66,7 @@ bool TerminalConsole::ReadQueuedLines() {
 // it cannot follow (wide ones) may have moved the terminal's cursor
 // elsewhere: the next move places it afresh.
 Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
-  const Point end = model_.FollowEcho(bytes, size, newlineReturns_);
+  const Point end = model_.FollowEcho(bytes, size, NewlineReturns());
   renderer_.ForgetTerminalState();
   return end;
 }
@@ -79,7 +76,8 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
 // which `guess` stands.
 Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
-  WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
+  out_.Append(std::string_view(kReportCursor, sizeof kReportCursor - 1));
+  out_.Flush();
   const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
   keys_.Decoder().ExpectCursorReport(deadline);
   AwaitReply(Awaited::CursorReport, deadline);

@@ -19,7 +19,7 @@ DataLineReader::Read DataLineReader::ReadLines() {
 // read each.
 void DataLineReader::TakeQueuedLines() {
   int waiting = 0;
-  while (!lines_.Full() && ioctl(LinkInput(), FIONREAD, &waiting) == 0 && waiting > 0) {
+  while (!lines_.Full() && ioctl(InputFile(), FIONREAD, &waiting) == 0 && waiting > 0) {
     const long count = ReadLink(lines_.End(), lines_.Room());
     if (count == 0) dataEndAhead_ = true;
     if (count <= 0) break;

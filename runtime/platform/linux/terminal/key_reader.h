@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "runtime/platform/console.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/byte_queue.h"
-#include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/event_queue.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
 

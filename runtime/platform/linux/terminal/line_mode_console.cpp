@@ -9,11 +9,11 @@
 
 #include "runtime/platform/byte_key.h"
 #include "runtime/platform/cp852.h"
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/key_events.h"
+#include "runtime/platform/linux/clock.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/utf8.h"
-#include "runtime/platform/key_events.h"
-#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/teletype.h"
 
 namespace platform::terminal {

@@ -13,6 +13,7 @@
 
 #include "runtime/platform/files.h"
 #include "runtime/platform/linux/descriptors.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/line_mode_console.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
 #include "runtime/platform/linux/terminal/terminal_console.h"
@@ -75,9 +76,12 @@ bool ChooseTerminal(TerminalChoice& choice) {
 LineModeConsole* lineMode = nullptr;
 ConsoleRestore restore = nullptr;
 
-// At the end the row being written still goes out.
+// At the normal end the row being written still goes out. A signal's way
+// out leaves the transcript where it stands: the main code writes its rows
+// with the signals not held, and may be waiting in a write that a full
+// pipe or a stopped terminal holds, whose bytes must not go out twice.
 void FinishLineMode() {
-  if (lineMode != nullptr) lineMode->FinishTranscript();
+  if (lineMode != nullptr && !EndingBySignal()) lineMode->FinishTranscript();
 }
 
 // TERM=dumb names a terminal (an editor's shell buffer, a log pane) that

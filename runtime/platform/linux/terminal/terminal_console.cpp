@@ -11,25 +11,24 @@
 
 #include <cstdint>
 
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 
 namespace platform::terminal {
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
-    : input_(inputFd), output_(outputFd), handles_(handles), out_(outputFd),
-      renderer_(model_, out_),
-      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {}
+    : handles_(handles), out_(outputFd), renderer_(model_, out_),
+      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {
+  OpenLink(inputFd, outputFd);
+}
 
 bool TerminalConsole::Start() {
-  if (!OpenLink(input_, output_)) return false;
-  const termios& found = FoundModes();
-  newlineReturns_ = (found.c_oflag & OPOST) && (found.c_oflag & ONLCR);
-  renderer_.SetNewlineReturns(newlineReturns_);
+  if (!LinkOpen()) return false;
+  renderer_.SetNewlineReturns(NewlineReturns());
   TakeKeyMode();
   TakeHeldKeys();  // typed before the start
-  model_.Reset(QueryWindowSize(output_));
+  model_.Reset(QueryWindowSize(ConsoleOutput()));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
   // replies are taken with the keys whenever input is read (a Delay reads
@@ -56,7 +55,7 @@ void TerminalConsole::AwaitProbeReplies() {
 // The model takes the new size, and the terminal is drawn again at once from
 // it (a key wait may go on for long).
 void TerminalConsole::Resized() {
-  model_.Resize(QueryWindowSize(output_));
+  model_.Resize(QueryWindowSize(ConsoleOutput()));
   renderer_.ForgetTerminalState();
   Draw();
   InputEvent resized;
@@ -71,8 +70,8 @@ void TerminalConsole::Resized() {
 // over the stop goes on: keys as keys; in line mode the start of the next
 // lines, shown again as the terminal had echoed it.
 void TerminalConsole::Continued() {
-  model_.Resize(QueryWindowSize(output_));
-  if (lineMode_) {
+  model_.Resize(QueryWindowSize(ConsoleOutput()));
+  if (LineModeWanted()) {
     const std::size_t from = lines_.Size();
     lines_.TakeHeld();
     FollowEcho(lines_.Data() + from, lines_.Size() - from);
@@ -96,7 +95,8 @@ void TerminalConsole::DrawEverythingAgain() {
 // data line), and once the terminal is given back (the way out has begun:
 // the error message or the shell follows).
 void TerminalConsole::Draw() {
-  const bool othersWriteNext = NoticeGivenBack() || lineMode_;
+  NoteDefaultColoursIfGivenBack();
+  const bool othersWriteNext = TerminalGivenBack() || LineModeWanted();
   renderer_.DrawChanges();
   renderer_.Park();
   if (othersWriteNext) renderer_.UseDefaultColours();
@@ -112,12 +112,10 @@ void TerminalConsole::SendOutput() {
   NoteQuerySent();
 }
 
-// Given back, the terminal is in its default colours: the restore set them,
-// and each drawing since has ended in them.
-bool TerminalConsole::NoticeGivenBack() {
-  const bool givenBack = TerminalGivenBack();
-  if (givenBack) renderer_.ColoursAreDefault();
-  return givenBack;
+// Given back for good, the terminal is in its default colours (the restore
+// set them, and each drawing since has ended in them): the renderer is told.
+void TerminalConsole::NoteDefaultColoursIfGivenBack() {
+  if (TerminalGivenBack()) renderer_.ColoursAreDefault();
 }
 
 Point TerminalConsole::ScreenSize() {

@@ -30,10 +30,10 @@ class TerminalConsole final : public Console, public ConsoleStream {
 
   TerminalConsole(int inputFd, int outputFd, TerminalHandles handles);
 
-  // Saves the modes and goes into key mode, takes the size, watches for
-  // resizes and for stops from outside, and asks (without waiting) whether
-  // the terminal speaks the kitty protocol. False when `inputFd` is no
-  // terminal.
+  // Goes into key mode on the link made at the construction (the modes
+  // saved, resizes and stops from outside watched), takes the size, and
+  // asks (without waiting) whether the terminal speaks the kitty protocol.
+  // False when `inputFd` is no terminal.
   bool Start();
 
   // Console.
@@ -66,7 +66,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void DrawEverythingAgain();
   void Draw();
   void SendOutput();
-  bool NoticeGivenBack();
+  void NoteDefaultColoursIfGivenBack();
 
   // terminal_input.cpp: the pump, the keys and the replies.
   bool Pump(std::int64_t timeoutNs);
@@ -88,10 +88,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
   Point ReportedCursor(Point guess);
 
-  int input_;
-  int output_;
   TerminalHandles handles_;
-  bool newlineReturns_ = true;
 
   ScreenModel model_;
   OutputBuffer out_;
@@ -101,11 +98,10 @@ class TerminalConsole final : public Console, public ConsoleStream {
   bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
   Point cursorReport_{1, 1};  // the terminal's last report of its cursor
 
-  // Standard input read as data is typed in the terminal's own line mode,
-  // which stays on until the console reads keys again, so that lines queued
-  // behind the one read stay lines; what the reader holds becomes keys when
-  // key mode comes back.
-  bool lineMode_ = false;
+  // Standard input read as data is typed in the terminal's own line mode
+  // (the link's LineModeWanted), which stays on until the console reads
+  // keys again, so that lines queued behind the one read stay lines; what
+  // the reader holds becomes keys when key mode comes back.
   DataLineReader lines_;
 };
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "runtime/platform/linux/terminal/clock.h"
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/scan_codes.h"
 
@@ -73,8 +73,8 @@ bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
   Draw();  // nothing of ours waits while we wait
-  const bool watchInput = lineMode_ || !keys_.Ended();
-  pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
+  const bool watchInput = LineModeWanted() || !keys_.Ended();
+  pollfd watched[2] = {{watchInput ? InputFile() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
   bool came = false;
@@ -83,8 +83,8 @@ bool TerminalConsole::Pump(std::int64_t timeoutNs) {
     if (wakes.continued) Continued();
     if (wakes.resized) Resized();
   }
-  if (ready > 0 && watched[0].revents != 0) came = lineMode_ || ReadBytes();
-  if (!lineMode_) DecodeBytes();
+  if (ready > 0 && watched[0].revents != 0) came = LineModeWanted() || ReadBytes();
+  if (!LineModeWanted()) DecodeBytes();
   return came;
 }
 

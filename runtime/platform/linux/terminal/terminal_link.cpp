@@ -11,11 +11,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
+#include "runtime/platform/linux/clock.h"
 #include "runtime/platform/linux/descriptors.h"
 #include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/byte_queue.h"
-#include "runtime/platform/linux/terminal/clock.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
 
 namespace platform::terminal {
@@ -27,21 +28,33 @@ enum Mode : int { kFound, kKeys, kLines };
 // How long the writes of one way out may wait for the terminal altogether.
 constexpr int kWayOutWriteMs = 200;
 
+// The kitty keyboard flags pushed (31: disambiguate 1, event types 2,
+// alternate keys 4, all keys as escape codes 8, associated text 16) and
+// popped, the default colours (SGR 0), the primary device attributes asked
+// (DA1, which every terminal answers).
+constexpr std::string_view kPushFlags = "\x1b[>31u";
+constexpr std::string_view kPopFlags = "\x1b[<u";
+constexpr std::string_view kDefaultColours = "\x1b[0m";
+constexpr std::string_view kAskAttributes = "\x1b[c";
+
 // The one record. Written by the console with the signals held off and by
 // the handlers, which run one at a time.
 struct Link {
   bool open = false;
-  bool ownTried = false;  // our own file is opened once, when first needed
+  volatile sig_atomic_t ownTried = 0;  // our own file is opened once, when first needed
   int input = -1;   // shared with the shell: the modes are set on it
   int output = -1;
+  pid_t group = 0;  // our process group, which only we could change
   int own = -1;     // our own file of the terminal, non-blocking
-  int wake[2] = {-1, -1};
+  volatile sig_atomic_t wake[2] = {-1, -1};
   bool wakeTried = false;  // the self-pipe is made at the first wait
   // A resize or a continue that came before the self-pipe was made.
   volatile sig_atomic_t resizedEarly = 0;
   volatile sig_atomic_t continuedEarly = 0;
   volatile sig_atomic_t mode = kFound;
+  volatile sig_atomic_t wanted = kKeys;  // the mode the console asked for last
   volatile sig_atomic_t kittyCapable = 0;
+  // Whether our flags are on the terminal once what is owed has reached it.
   volatile sig_atomic_t kittyPushed = 0;
   volatile sig_atomic_t givenBack = 0;
   volatile sig_atomic_t queryOutstanding = 0;
@@ -53,6 +66,10 @@ struct Link {
   // the read gets and what waits stay in the order typed.
   volatile sig_atomic_t reading = 0;
   termios found{};
+  // What the terminal was sent and has not taken yet (a way out's writes
+  // are bounded): it goes out first at the next chance, the continue, the
+  // next mode or the end, from where the terminal stopped taking.
+  ByteQueue<64> owed;
   // Last: it is touched only over a stop or for keys typed before the
   // start, and the start touches as few pages as it can.
   ByteQueue<4096> held;
@@ -86,30 +103,65 @@ int OwnFile() {
   return link.own;
 }
 
-// The file the terminal is read on: our own, else the shared one (read
-// after a poll).
-int Own() { return OwnFile() >= 0 ? link.own : link.input; }
+// A read of the terminal that never waits.
+long ReadTerminal(std::uint8_t* bytes, std::size_t size) {
+  if (OwnFile() >= 0) return RetryInterrupted([&] { return read(link.own, bytes, size); });
+  // The shared file blocks: it is read only where a look just before found
+  // something (bytes, a line, its end, a hang-up), with the signals held
+  // between the two, so that no stop takes it meanwhile.
+  const SignalsHeld held;
+  pollfd input{link.input, POLLIN, 0};
+  if (RetryInterrupted([&] { return poll(&input, 1, 0); }) <= 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return RetryInterrupted([&] { return read(link.input, bytes, size); });
+}
 
-// Writes on our own non-blocking file until all is out or `deadlineMs`
-// has passed: a terminal that takes nothing (a frozen link) cannot hold
-// the way out.
-void WriteBounded(const char* bytes, std::size_t size, std::int64_t deadlineMs) {
-  const int fd = OwnFile() >= 0 ? link.own : link.output;
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-      continue;
+// The file the link writes on: our own, else the shared one (written a
+// byte at a time where a deadline holds, WriteAll).
+int OutputFile() { return OwnFile() >= 0 ? link.own : link.output; }
+
+// Owes `bytes` to the terminal, whole or not at all (never a part of a
+// sequence): they go out behind what is owed already.
+void Owe(std::string_view bytes) {
+  if (bytes.size() > link.owed.Room()) return;
+  link.owed.Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Whether what is owed ends in `bytes`, none of which has gone out.
+bool OwedEndsWith(std::string_view bytes) {
+  const std::size_t size = link.owed.Size();
+  return size >= bytes.size() &&
+         std::memcmp(link.owed.Data() + size - bytes.size(), bytes.data(), bytes.size()) == 0;
+}
+
+// Sends what is owed until `deadlineMs`; what went out is owed no more.
+// Whether nothing is left owed. A terminal that fails (hung up) is owed
+// nothing more.
+bool SendOwed(std::int64_t deadlineMs) {
+  if (link.owed.Empty()) return true;
+  std::size_t written = 0;
+  const FileWaits waits = OwnFile() >= 0 ? FileWaits::No : FileWaits::Yes;
+  const bool all =
+      WriteAll(OutputFile(), link.owed.Data(), link.owed.Size(), &written, deadlineMs, waits);
+  link.owed.Drop(written);
+  if (!all && errno != ETIMEDOUT) link.owed.Clear();
+  return link.owed.Empty();
+}
+
+// The main code's sending of what is owed: it waits as long as a drawing
+// would, with the signals held only around each try, so that a signal's
+// way out still comes meanwhile and finds the record whole.
+void SendOwedWaiting() {
+  for (;;) {
+    if (link.owed.Empty()) return;
+    {
+      const SignalsHeld held;
+      if (SendOwed(NowMs())) return;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return;
-    const std::int64_t remaining = deadlineMs - NowMs();
-    if (remaining <= 0) return;
-    // A stopped terminal may say it has room and take nothing: look again
-    // every few milliseconds.
-    pollfd room{fd, POLLOUT, 0};
-    poll(&room, 1, static_cast<int>(std::min<std::int64_t>(remaining, 5)));
+    pollfd room{OutputFile(), POLLOUT, 0};
+    poll(&room, 1, 5);  // a stopped terminal may say it has room and take nothing
   }
 }
 
@@ -132,19 +184,27 @@ termios KeyModes() {
 }
 
 // The flags go on only where they are not on: pushes and pops balance.
-void PushFlags() {
+// Owed, so that they reach the terminal after what is owed already.
+void OwePush() {
   if (!link.kittyCapable || link.kittyPushed) return;
-  char push[16] = "\x1b[>";
-  char* end = std::to_chars(push + 3, push + sizeof push - 1, kKeyboardFlags).ptr;
-  *end++ = 'u';
-  link.kittyPushed = 1;  // before the write: a pop too many is harmless, one too few is not
-  WriteBounded(push, static_cast<std::size_t>(end - push), NowMs() + kWayOutWriteMs);
+  Owe(kPushFlags);
+  link.kittyPushed = 1;
 }
 
-void PopFlags(std::int64_t deadlineMs) {
+// A push still owed whole is taken back instead: stops that come while the
+// terminal takes nothing owe it no more than one way out.
+void OwePop() {
   if (!link.kittyPushed) return;
   link.kittyPushed = 0;
-  WriteBounded("\x1b[<u", 4, deadlineMs);
+  if (OwedEndsWith(kPushFlags)) {
+    link.owed.DropLast(kPushFlags.size());
+  } else {
+    Owe(kPopFlags);
+  }
+}
+
+void OweDefaultColours() {
+  if (!OwedEndsWith(kDefaultColours)) Owe(kDefaultColours);
 }
 
 // Whether bytes wait on the terminal, asked without reading them.
@@ -153,9 +213,11 @@ bool InputWaiting() {
   return ioctl(link.input, FIONREAD, &waiting) != 0 || waiting > 0;
 }
 
+// A terminal that is not our controlling one has no foreground to ask
+// (tcgetpgrp fails): it is ours alone.
 bool InTerminalForeground() {
   const pid_t foreground = tcgetpgrp(link.input);
-  return foreground < 0 || foreground == getpgrp();
+  return foreground < 0 || foreground == link.group;
 }
 
 // Whether a DA1 answer (CSI ? ... c) stands in `bytes`, as the key decoder
@@ -183,7 +245,7 @@ void AwaitAnswer(bool keep) {
   for (;;) {
     const std::int64_t remaining = deadline - NowMs();
     if (remaining <= 0) break;
-    pollfd input{Own(), POLLIN, 0};
+    pollfd input{InputFile(), POLLIN, 0};
     if (poll(&input, 1, static_cast<int>(remaining)) <= 0) continue;  // the time tells
     std::uint8_t* into = keep ? link.held.End() : dropped + droppedSize;
     const std::size_t room = keep ? link.held.Room() : sizeof dropped - droppedSize;
@@ -223,32 +285,48 @@ void HoldWaitingInput() {
   }
 }
 
-// Gives the terminal back while the program is stopped: flags popped,
-// colours reset, what was typed and not read held, the modes as found.
-// A background process has nothing to give: the terminal is another's.
-void GiveAway() {
+enum class Leaving { ForAStop, ForGood };
+
+// The one way out: flags popped, default colours, then the modes as found.
+// The two differences: over a stop, what was typed and not read is held
+// for the program; for good, the release of the last key, which the
+// terminal may have sent before it saw the pop, is dropped with all up to
+// the answer of a query asked behind the pop, and the input is flushed. A
+// background process has nothing to give: the terminal is another's. The
+// writes are bounded; what the terminal did not take stays owed.
+void GiveBack(Leaving leaving) {
   if (!link.open || link.mode == kFound || !InTerminalForeground()) return;
+  const bool forGood = leaving == Leaving::ForGood;
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
-  PopFlags(deadline);
-  WriteBounded("\x1b[0m", 4, deadline);  // SGR 0: the console keeps its colours set
-  if (!link.reading) {
-    if (link.mode == kKeys) AwaitAnswer(true);
-    HoldWaitingInput();
+  const bool releasesMayFollow = forGood && link.kittyPushed && link.mode == kKeys;
+  OwePop();
+  OweDefaultColours();  // the console keeps its colours set
+  if (releasesMayFollow) {
+    Owe(kAskAttributes);
+    NoteQuerySent();
   }
+  SendOwed(deadline);
+  // Over a stop in the middle of a read the input stays where it is.
+  const bool holdInput = !forGood && !link.reading;
+  if (link.mode == kKeys && (forGood || holdInput)) AwaitAnswer(!forGood);
+  if (holdInput) HoldWaitingInput();
   SetModes(link.found);
+  if (forGood) tcflush(link.input, TCIFLUSH);
   link.mode = kFound;
 }
 
-void WriteWake(int signal) {
+void PutInWakePipe(int signal) {
   const char which = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t ignored = write(link.wake[1], &which, 1);
 }
 
-void Wake(int signal) {
+// Tells the pump which signal came: through the self-pipe, or noted until
+// the pipe is made.
+void TellPump(int signal) {
   const int savedErrno = errno;
   if (signal == SIGCONT) link.continuedMs = NowMs();
   if (link.wake[1] >= 0) {
-    WriteWake(signal);
+    PutInWakePipe(signal);
   } else if (signal == SIGWINCH) {
     link.resizedEarly = 1;
   } else if (signal == SIGCONT) {
@@ -262,13 +340,13 @@ void Wake(int signal) {
 // for an orphaned process group) the console takes the terminal again.
 void OnStop(int signal) {
   const int savedErrno = errno;
-  GiveAway();
+  GiveBack(Leaving::ForAStop);
   TakeDefaultAction(signal);
   errno = savedErrno;
-  Wake(SIGCONT);
+  TellPump(SIGCONT);
 }
 
-void OnWake(int signal) { Wake(signal); }
+void OnContinueOrResize(int signal) { TellPump(signal); }
 
 // The self-pipe, made at the first wait (none comes before the first page
 // is out); what came before it goes in first. Only the pump makes it, and
@@ -281,26 +359,25 @@ void OpenWakePipe() {
   link.wake[0] = AboveStandardHandles(ends[0], true);
   link.wake[1] = AboveStandardHandles(ends[1], true);
   if (link.wake[1] < 0) return;
-  if (link.resizedEarly) WriteWake(SIGWINCH);
-  if (link.continuedEarly) WriteWake(SIGCONT);
+  if (link.resizedEarly) PutInWakePipe(SIGWINCH);
+  if (link.continuedEarly) PutInWakePipe(SIGCONT);
   link.resizedEarly = 0;
   link.continuedEarly = 0;
 }
 
 // Our own open file of the terminal: non-blocking without touching the
-// one the shell shares with us. Where /proc is missing, the terminal's
-// name tells. With the signals held, so that no handler opens a second
+// one the shell shares with us; /proc/self/fd gives it, by calls that a
+// signal handler may make (where /proc is missing the link reads and
+// writes the shared file, never waiting: ReadLink and the one write-all
+// see to that). With the signals held, so that no handler opens a second
 // one meanwhile.
 void OpenOwnFile() {
   const SignalsHeld held;
   if (link.ownTried) return;
-  link.ownTried = true;
-  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  char path[256] = "/proc/self/fd/";
-  *std::to_chars(path + 14, path + 32, link.input).ptr = 0;
-  int own = open(path, kFlags);
-  if (own < 0 && ttyname_r(link.input, path, sizeof path) == 0) own = open(path, kFlags);
-  link.own = AboveStandardHandles(own, true);
+  link.ownTried = 1;
+  char path[32] = "/proc/self/fd/";
+  *std::to_chars(path + 14, path + sizeof path - 1, link.input).ptr = 0;
+  link.own = AboveStandardHandles(open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), true);
 }
 
 void WatchSignals() {
@@ -309,8 +386,8 @@ void WatchSignals() {
   sigemptyset(&stops);
   for (int signal : kStopSignals) sigaddset(&stops, signal);
   for (int signal : kStopSignals) HandleSignal(signal, OnStop, SA_RESTART, &stops);
-  HandleSignal(SIGCONT, OnWake, SA_RESTART);
-  HandleSignal(SIGWINCH, OnWake, SA_RESTART);
+  HandleSignal(SIGCONT, OnContinueOrResize, SA_RESTART);
+  HandleSignal(SIGWINCH, OnContinueOrResize, SA_RESTART);
 }
 
 }  // namespace
@@ -320,27 +397,32 @@ bool OpenLink(int input, int output) {
   if (tcgetattr(input, &link.found) != 0) return false;
   link.input = input;
   link.output = output;
+  link.group = getpgrp();
   WatchSignals();
   link.open = true;
   return true;
 }
 
+bool LinkOpen() { return link.open; }
 const termios& FoundModes() { return link.found; }
+int ConsoleOutput() { return link.output; }
+bool NewlineReturns() { return (link.found.c_oflag & OPOST) && (link.found.c_oflag & ONLCR); }
+bool LineModeWanted() { return link.wanted == kLines; }
 
 std::uint8_t TypedUnderFoundModes(std::uint8_t byte) {
   return byte == '\n' && (link.found.c_iflag & ICRNL) ? '\r' : byte;
 }
 
-std::size_t TakeKeyMode() {
-  if (!link.open || link.givenBack) return 0;
-  // From the background the change would stop us (SIGTTOU, which waits
-  // while the signals are held): stop first, and go on in the foreground.
-  if (!InTerminalForeground()) raise(SIGTTOU);
+namespace {
+
+// Key mode set, the flags owed where they are not on; what waited on the
+// terminal, typed under the found modes, taken: how many bytes.
+std::size_t KeyModeTaken() {
   const SignalsHeld held;
   const bool typedUnderFound = link.mode != kKeys;
   SetModes(KeyModes());
   link.mode = kKeys;
-  PushFlags();
+  OwePush();
   if (!typedUnderFound || !InputWaiting()) return 0;
   std::size_t taken = 0;
   std::uint8_t bytes[256];
@@ -353,19 +435,39 @@ std::size_t TakeKeyMode() {
   return taken;
 }
 
+}  // namespace
+
+std::size_t TakeKeyMode() {
+  link.wanted = kKeys;
+  if (!link.open || link.givenBack) return 0;
+  // From the background the change would stop us (SIGTTOU, which waits
+  // while the signals are held): stop first, and go on in the foreground.
+  if (!InTerminalForeground()) raise(SIGTTOU);
+  const std::size_t taken = KeyModeTaken();
+  SendOwedWaiting();
+  return taken;
+}
+
 void TakeLineMode() {
+  link.wanted = kLines;
   if (!link.open || link.givenBack) return;
   if (!InTerminalForeground()) raise(SIGTTOU);
-  const SignalsHeld held;
-  PopFlags(NowMs() + kWayOutWriteMs);
-  SetModes(WithoutSignalCharacters(link.found));
-  link.mode = kLines;
+  {
+    const SignalsHeld held;
+    OwePop();
+    SetModes(WithoutSignalCharacters(link.found));
+    link.mode = kLines;
+  }
+  SendOwedWaiting();
 }
 
 void NoteKittyCapable() {
-  const SignalsHeld held;
-  link.kittyCapable = 1;
-  if (link.mode == kKeys) PushFlags();
+  {
+    const SignalsHeld held;
+    link.kittyCapable = 1;
+    if (link.mode == kKeys) OwePush();
+  }
+  SendOwedWaiting();
 }
 
 bool KittyFlagsOn() { return link.kittyPushed != 0; }
@@ -380,7 +482,9 @@ bool QueryOutstanding() { return link.queryOutstanding != 0; }
 std::int64_t QuerySentMs() { return link.querySentMs.load(); }
 std::int64_t AnswerDueUntilMs() { return QueryOutstanding() ? QuerySentMs() + kReplyWaitMs : 0; }
 
-int LinkInput() { return Own(); }
+// Our own file, else the shared one (whose key modes then make a read
+// return at once, VMIN 0).
+int InputFile() { return OwnFile() >= 0 ? link.own : link.input; }
 
 long ReadLink(std::uint8_t* bytes, std::size_t size) {
   link.reading = 1;
@@ -389,7 +493,7 @@ long ReadLink(std::uint8_t* bytes, std::size_t size) {
   if (GivenAwayOverStop()) {
     errno = EAGAIN;  // the console takes the terminal back first
   } else {
-    got = RetryInterrupted([&] { return read(Own(), bytes, size); });
+    got = ReadTerminal(bytes, size);
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
   link.reading = 0;
@@ -416,7 +520,9 @@ Wakes TakeWakes() {
   Wakes wakes;
   char which[64];
   for (;;) {
-    const ssize_t got = link.wake[0] >= 0 ? read(link.wake[0], which, sizeof which) : -1;
+    const ssize_t got =
+        link.wake[0] >= 0 ? RetryInterrupted([&] { return read(link.wake[0], which, sizeof which); })
+                          : -1;
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       if (which[i] == SIGWINCH) wakes.resized = true;
@@ -430,22 +536,7 @@ void RestoreTerminal() {
   const SignalsHeld held;
   if (link.givenBack || !link.open) return;
   link.givenBack = 1;
-  if (link.mode == kFound || !InTerminalForeground()) return;
-  const std::int64_t deadline = NowMs() + kWayOutWriteMs;
-  const bool releasesMayFollow = link.kittyPushed && link.mode == kKeys;
-  PopFlags(deadline);
-  WriteBounded("\x1b[0m", 4, deadline);  // SGR 0
-  // The release of the last key may be on its way, sent before the
-  // terminal saw the pop; the answer to a query asked behind the pop
-  // comes after it.
-  if (releasesMayFollow) {
-    WriteBounded("\x1b[c", 3, deadline);  // DA1
-    NoteQuerySent();
-  }
-  if (link.mode == kKeys) AwaitAnswer(false);
-  SetModes(link.found);
-  tcflush(link.input, TCIFLUSH);
-  link.mode = kFound;
+  GiveBack(Leaving::ForGood);
 }
 
 bool TerminalGivenBack() { return link.givenBack != 0; }

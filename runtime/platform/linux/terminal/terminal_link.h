@@ -1,10 +1,12 @@
 // The terminal link: everything the program has changed on its terminal and
 // must give back, as one record that the console, the signal handlers and
 // the restore share (only here, nowhere mirrored): the descriptors, the
-// modes as found and the mode now, whether the terminal speaks the kitty
-// keyboard protocol and whether our flags are on it, the query that is out
-// and when it went out, and what was typed but not read when the terminal
-// was given away over a stop. Its signal handlers (stops, continue, size)
+// modes as found, the mode now and the mode the console wants, whether the
+// terminal speaks the kitty keyboard protocol and whether our flags are on
+// it, what the terminal was sent and has not taken yet (owed, sent first at
+// the next chance), the query that is out and when it went out, and what
+// was typed but not read when the terminal was given away over a stop. Its
+// signal handlers (stops, continue, size)
 // write which signal came into one self-pipe, which the console's pump
 // reads. Every change the console makes runs with the signals held off, so
 // a handler always finds the record whole.
@@ -19,9 +21,6 @@ namespace platform::terminal {
 
 // How long an answer to a query may take from its sending.
 constexpr int kReplyWaitMs = 100;
-// The kitty keyboard flags we push: disambiguate 1, event types 2,
-// alternate keys 4, all keys as escape codes 8, associated text 16.
-constexpr unsigned kKeyboardFlags = 31;
 
 // Takes the terminal on `input` (written on `output`): saves its modes and
 // sets the handlers of the stop signals, SIGCONT and SIGWINCH (each only
@@ -31,7 +30,13 @@ constexpr unsigned kKeyboardFlags = 31;
 // page waits for neither. False when `input` is no terminal. Only the
 // first call does anything.
 bool OpenLink(int input, int output);
+bool LinkOpen();
 const termios& FoundModes();
+// The terminal's file that the console writes on and asks the size of,
+// shared with the shell (blocking: the console's drawing waits for it).
+int ConsoleOutput();
+// Whether a line feed returns the carriage there (OPOST and ONLCR found).
+bool NewlineReturns();
 
 // Key mode: non-canonical, no echo, no flow control, CR kept as CR; the
 // signal characters as found but for suspend and quit (plain keys), so the
@@ -45,6 +50,9 @@ std::size_t TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();
+// Whether the console wants the terminal's own line mode (standard input
+// read as data) rather than key mode: what a continue takes again.
+bool LineModeWanted();
 
 // A byte that the terminal's line mode under the found modes has handed
 // over, as the key typed: where those modes map CR to LF, LF is Enter.
@@ -64,13 +72,14 @@ std::int64_t QuerySentMs();
 // Until when the answer to the outstanding query may come (0: none out).
 std::int64_t AnswerDueUntilMs();
 
-// The descriptor the console polls and reads the terminal on, and a read
-// of it that never waits (EAGAIN: nothing now, perhaps taken by a stop
-// between the poll and the read), interrupted reads retried; as read().
-// While the terminal is given away over a stop it reads nothing (EAGAIN):
-// what the stop held comes before what waits, so the console takes the
-// terminal back first. A stop during the read leaves the input in place.
-int LinkInput();
+// The file the terminal is read on (our own non-blocking one, else the
+// shared one), which the console polls, and a read of it that never waits
+// (EAGAIN: nothing now, perhaps taken by a stop between the poll and the
+// read), interrupted reads retried; as read(). While the terminal is given
+// away over a stop it reads nothing (EAGAIN): what the stop held comes
+// before what waits, so the console takes the terminal back first. A stop
+// during the read leaves the input in place.
+int InputFile();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
 // Whether a stop gave the terminal away and the console has not yet taken
 // it back (the continue may be in the self-pipe still).
@@ -95,8 +104,10 @@ Wakes TakeWakes();
 // (a signal during the normal end, a second signal during the first): the
 // flags popped, the default colours, what the terminal still sends up to
 // the answer of a query asked behind the pop (key releases on their way)
-// dropped, the modes as found with the input flushed. Every write bounded
-// in time. Safe in a signal handler; the signals wait while it runs.
+// dropped, the modes as found with the input flushed. What was owed goes
+// first; every write is bounded in time. Safe in a signal handler; the
+// signals wait while it runs. A stop gives the terminal back the same way,
+// holding what was typed and not read instead of dropping it.
 void RestoreTerminal();
 // Whether the terminal has been given back for good: others write next.
 bool TerminalGivenBack();

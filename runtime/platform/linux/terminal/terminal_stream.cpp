@@ -4,6 +4,7 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
+#include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/teletype.h"
 
 namespace platform::terminal {
@@ -14,9 +15,9 @@ void TerminalConsole::LineFeedAtBottom(Cell blank) {
 }
 
 bool TerminalConsole::WriteStandardOutput(const std::uint8_t* bytes, std::size_t size) {
-  NoticeGivenBack();
+  NoteDefaultColoursIfGivenBack();
   TeletypeCursor cursor(model_.ShownCursor(), model_.Size(),
-                        {.newlineReturns = newlineReturns_, .wrapAtOnce = false});
+                        {.newlineReturns = NewlineReturns(), .wrapAtOnce = false});
   const Cell blank = DefaultCell(' ');
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = bytes[i];

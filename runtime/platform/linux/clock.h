@@ -1,14 +1,16 @@
-// The monotonic clock, for the console's waits: milliseconds for the short
-// waits on the terminal, nanoseconds for the pauses, which end on time.
+// The monotonic clock, for the waits of the platform: milliseconds for the
+// short waits on the terminal and the deadlines of bounded writes,
+// nanoseconds for the console's pauses, which end on time.
 #pragma once
 
-#include <errno.h>
 #include <sys/prctl.h>
 #include <time.h>
 
 #include <cstdint>
 
-namespace platform::terminal {
+#include "runtime/platform/linux/signals.h"
+
+namespace platform {
 
 constexpr std::int64_t kNsPerMs = 1000000;
 constexpr std::int64_t kNsPerSecond = 1000000000;
@@ -33,8 +35,10 @@ inline timespec TimespecOf(std::int64_t ns) {
 inline void SleepUntil(std::int64_t deadlineNs) {
   prctl(PR_SET_TIMERSLACK, 1UL);
   const timespec until = TimespecOf(deadlineNs);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  RetryInterrupted([&] {
+    errno = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    return errno == 0 ? 0 : -1;
+  });
 }
 
-}  // namespace platform::terminal
+}  // namespace platform
