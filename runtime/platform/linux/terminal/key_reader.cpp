@@ -38,7 +38,7 @@ KeyReader::Settle KeyReader::SettleStart(std::uint8_t first, std::int64_t arrive
 }
 
 std::int64_t KeyReader::WaitLimitMs() const {
-  if (bytes_.Empty()) return -1;
+  if (bytes_.Empty() || events_.Full()) return -1;  // full: the start waits for room
   const std::int64_t left = DeadlineOf(bytes_.Data()[0], firstArrivedMs_) - timing_.nowMs();
   return std::max<std::int64_t>(0, left);
 }

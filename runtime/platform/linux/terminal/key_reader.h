@@ -59,7 +59,7 @@ class KeyReader {
   // decided as it stands before more bytes are taken in.
   bool WaitedOut() const { return !bytes_.Empty() && WaitLimitMs() == 0; }
   // How long a wait for more input may last before the unfinished start
-  // must be decided; -1 when nothing waits.
+  // must be decided; -1 when nothing waits (or the event queue is full).
   std::int64_t WaitLimitMs() const;
 
   // Decodes what the queue holds, as far as it is whole (an unfinished

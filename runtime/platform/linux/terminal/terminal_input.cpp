@@ -38,9 +38,7 @@ bool TerminalConsole::TakeEvent(InputEvent& event) {
 void TerminalConsole::WaitForInput() {
   LeaveDataLineMode();
   if (keys_.HasEvents() || keys_.Ended()) return;
-  // The start of a sequence waits for its rest only so long.
-  const std::int64_t limitMs = keys_.WaitLimitMs();
-  Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
+  Pump(-1);
 }
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
@@ -66,13 +64,26 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 // The one wait of the console: for the terminal and the link's self-pipe,
 // no longer than `timeoutNs` (for ever when negative). A resize or a
 // continue that came is handled here. In key mode the terminal's bytes are
-// read and decoded at once (and a start whose wait ran out meanwhile is
-// decided); whether some came. In line mode the line reader reads: whether
+// read and decoded at once; whether some came. The wait ends when the wait
+// of an unfinished start runs out, which is then decided after what came
+// until then: a start whose wait ran out before the pump was called is
+// decided at once, without a wait, before anything more is read (those
+// bytes came after its time). In line mode the line reader reads: whether
 // the terminal has a line.
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
+  Draw();  // nothing of ours waits while we wait
+  if (!LineModeWanted()) {
+    if (keys_.WaitedOut()) {
+      DecodeBytes();
+      return false;
+    }
+    const std::int64_t limitMs = keys_.WaitLimitMs();
+    if (limitMs >= 0 && (timeoutNs < 0 || limitMs * kNsPerMs < timeoutNs)) {
+      timeoutNs = limitMs * kNsPerMs;
+    }
+  }
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
-  Draw();  // nothing of ours waits while we wait
   const bool watchInput = LineModeWanted() || !keys_.Ended();
   pollfd watched[2] = {{watchInput ? InputFile() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
@@ -103,9 +114,6 @@ void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
 }
 
 bool TerminalConsole::ReadBytes() {
-  // A sequence start whose wait ran out before these bytes came is decided
-  // as it stands first (an Esc, not Alt with the next key).
-  if (keys_.WaitedOut()) DecodeBytes();
   if (keys_.Full()) return false;
   const long got = ReadLink(keys_.Space(), keys_.Room());
   if (got > 0) {
