@@ -70,6 +70,14 @@ class KeysInOrder : public test_support::ProgramOnTerminal {
     kill(program, SIGCONT);
   }
   static std::string Row(PtySession& pty, int row) { return ScreenRows(pty)[row - 1]; }
+  // The rows that show something, for a failure's message.
+  static std::string Shown(PtySession& pty) {
+    std::string shown;
+    for (const std::string& row : ScreenRows(pty)) {
+      if (!row.empty()) shown += row + "\n";
+    }
+    return shown;
+  }
   // The reading page shows the data's last item.
   static bool ShowsTheData(PtySession& pty) {
     return WaitUntil([&] {
@@ -95,7 +103,7 @@ TEST_F(KeysInOrder, KeysTypedAcrossAStopKeepTheirOrder) {
       ASSERT_GT(program, 0);
       ASSERT_TRUE(pty.WaitForOutput(kPrompt));
       TypeAcrossAStop(pty, program, signal, "adat.txt", "\r");
-      ASSERT_TRUE(ShowsTheData(pty)) << testing::PrintToString(ScreenRows(pty));
+      ASSERT_TRUE(ShowsTheData(pty)) << Shown(pty);
       EndTheExample(pty);
     }
   }
@@ -115,7 +123,7 @@ TEST_F(KeysInOrder, DataLinesTypedAcrossAStopKeepTheirOrder) {
     pty.Type("3 5\r");
     ASSERT_TRUE(pty.WaitForOutput("3 5"));
     TypeAcrossAStop(pty, program, signal, "2 3\r", "3 4\r4 5\r");
-    ASSERT_TRUE(ShowsTheData(pty)) << Row(pty, 2);
+    ASSERT_TRUE(ShowsTheData(pty)) << Shown(pty);
     EndTheExample(pty);
   }
 }
@@ -164,7 +172,7 @@ TEST_F(KeysInOrder, TimeStoppedBetweenTheBytesOfAKeyIsNoGap) {
     // Typed once the program has its modes again: no echo of the terminal's own.
     ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 10000));
     pty.Type("\x1b[Dx\r");  // a second Left, then x over the y
-    ASSERT_TRUE(ShowsTheData(pty)) << Row(pty, 2);
+    ASSERT_TRUE(ShowsTheData(pty)) << Shown(pty);
     EndTheExample(pty);
   }
 }
@@ -218,7 +226,7 @@ TEST_F(KeysInOrder, ASplitCursorReportIsTheReport) {
   pty.Type("\x1b");
   SleepMs(kSplitMs);
   pty.Type("[12;1R");
-  ASSERT_TRUE(ShowsTheData(pty)) << Row(pty, 2);
+  ASSERT_TRUE(ShowsTheData(pty)) << Shown(pty);
   EndTheExample(pty);
 }
 

@@ -62,9 +62,11 @@ struct Link {
   // When the process last went on after a stop (SIGCONT).
   std::atomic<std::int64_t> continuedMs{0};
   // The console is between its look at the mode and the end of a read of
-  // the terminal: a stop then leaves the input where it is, so that what
-  // the read gets and what waits stay in the order typed.
+  // the terminal: a stop that comes then waits for the read's end (the
+  // signal noted, raised again by the read), so that what the read gets
+  // always comes before what the stop holds.
   volatile sig_atomic_t reading = 0;
+  volatile sig_atomic_t stopAfterRead = 0;
   termios found{};
   // What the terminal was sent and has not taken yet (a way out's writes
   // are bounded): it goes out first at the next chance, the continue, the
@@ -306,10 +308,8 @@ void GiveBack(Leaving leaving) {
     NoteQuerySent();
   }
   SendOwed(deadline);
-  // Over a stop in the middle of a read the input stays where it is.
-  const bool holdInput = !forGood && !link.reading;
-  if (link.mode == kKeys && (forGood || holdInput)) AwaitAnswer(!forGood);
-  if (holdInput) HoldWaitingInput();
+  if (link.mode == kKeys) AwaitAnswer(!forGood);
+  if (!forGood) HoldWaitingInput();
   SetModes(link.found);
   if (forGood) tcflush(link.input, TCIFLUSH);
   link.mode = kFound;
@@ -337,8 +337,13 @@ void TellPump(int signal) {
 
 // Gives the terminal back, then stops by the same signal at its default
 // action; once continued (or when the kernel drops the stop, as it does
-// for an orphaned process group) the console takes the terminal again.
+// for an orphaned process group) the console takes the terminal again. In
+// the middle of a read of the terminal the stop waits for the read's end.
 void OnStop(int signal) {
+  if (link.reading) {
+    link.stopAfterRead = signal;  // the read never waits: it raises it again at once
+    return;
+  }
   const int savedErrno = errno;
   GiveBack(Leaving::ForAStop);
   TakeDefaultAction(signal);
@@ -497,6 +502,13 @@ long ReadLink(std::uint8_t* bytes, std::size_t size) {
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
   link.reading = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int stop = link.stopAfterRead; stop != 0) {
+    const int savedErrno = errno;
+    link.stopAfterRead = 0;
+    raise(stop);
+    errno = savedErrno;
+  }
   return got;
 }
 

@@ -78,7 +78,7 @@ std::int64_t AnswerDueUntilMs();
 // read), interrupted reads retried; as read(). While the terminal is given
 // away over a stop it reads nothing (EAGAIN): what the stop held comes
 // before what waits, so the console takes the terminal back first. A stop
-// during the read leaves the input in place.
+// that comes during the read waits for its end.
 int InputFile();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
 // Whether a stop gave the terminal away and the console has not yet taken
