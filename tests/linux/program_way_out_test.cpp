@@ -168,8 +168,9 @@ TEST_F(WayOut, ASignalEndsLineModeWhoseOutputTakesNothing) {
 // the run goes through. A terminal that takes no output holds no
 // signal's end, and the modes go back.
 TEST_F(WayOut, WithoutAFileOfOurOwnTheTerminalIsStillNeverWaitedOn) {
-  if (RunCommand({"unshare", "-rm", "true"}).status != 0) {
-    GTEST_SKIP() << "no mount namespaces here (unshare -rm)";
+  const std::string hideProcAndDev = "mount -t tmpfs none /proc && mount -t tmpfs none /dev";
+  if (RunCommand({"unshare", "-rm", "sh", "-c", hideProcAndDev}).status != 0) {
+    GTEST_SKIP() << "no mount namespace of our own here (unshare -rm)";
   }
   const struct {
     const char* what;
@@ -184,8 +185,8 @@ TEST_F(WayOut, WithoutAFileOfOurOwnTheTerminalIsStillNeverWaitedOn) {
     pty.Type(run.typedAhead);  // before the start
     pty.Start({"/bin/sh", "-c",
                "cd '" + dir_.path() +
-                   "' && exec unshare -rm sh -c 'mount -t tmpfs none /proc && "
-                   "mount -t tmpfs none /dev && exec \"$0\"' '" + kProgram + "'"});
+                   "' && exec unshare -rm sh -c '" + hideProcAndDev + " && exec \"$0\"' '" +
+                   kProgram + "'"});
     if (std::string(run.typedAhead).empty()) {  // the empty data name, then the data
       ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
       pty.Type("\r");

@@ -42,8 +42,6 @@ class ByteQueue {
     size_ -= count;
     std::memmove(bytes_, bytes_ + count, size_);
   }
-  // Drops the last `count` bytes.
-  void DropLast(std::size_t count) { size_ -= std::min(count, size_); }
   // Moves up to `room` bytes from the front to `out`; how many.
   std::size_t TakeInto(std::uint8_t* out, std::size_t room) {
     const std::size_t taken = std::min(room, size_);

@@ -131,12 +131,6 @@ void Owe(std::string_view bytes) {
   link.owed.Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Whether what is owed ends in `bytes`, none of which has gone out.
-bool OwedEndsWith(std::string_view bytes) {
-  const std::size_t size = link.owed.Size();
-  return size >= bytes.size() &&
-         std::memcmp(link.owed.Data() + size - bytes.size(), bytes.data(), bytes.size()) == 0;
-}
 
 // Sends what is owed until `deadlineMs`; what went out is owed no more.
 // Whether nothing is left owed. A terminal that fails (hung up) is owed
@@ -193,20 +187,10 @@ void OwePush() {
   link.kittyPushed = 1;
 }
 
-// A push still owed whole is taken back instead: stops that come while the
-// terminal takes nothing owe it no more than one way out.
 void OwePop() {
   if (!link.kittyPushed) return;
+  Owe(kPopFlags);
   link.kittyPushed = 0;
-  if (OwedEndsWith(kPushFlags)) {
-    link.owed.DropLast(kPushFlags.size());
-  } else {
-    Owe(kPopFlags);
-  }
-}
-
-void OweDefaultColours() {
-  if (!OwedEndsWith(kDefaultColours)) Owe(kDefaultColours);
 }
 
 // Whether bytes wait on the terminal, asked without reading them.
@@ -302,7 +286,7 @@ void GiveBack(Leaving leaving) {
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
   const bool releasesMayFollow = forGood && link.kittyPushed && link.mode == kKeys;
   OwePop();
-  OweDefaultColours();  // the console keeps its colours set
+  Owe(kDefaultColours);  // the console keeps its colours set
   if (releasesMayFollow) {
     Owe(kAskAttributes);
     NoteQuerySent();
