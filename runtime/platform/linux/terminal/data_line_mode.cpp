@@ -34,8 +34,8 @@ void TerminalConsole::LeaveDataLineMode() {
   lines_.TakeQueuedLines();
   bool echoedAhead = lines_.Size() > followed;
   lines_.GiveAsKeys([this](std::uint8_t byte) { keys_.Add(byte); });
-  if (TakeKeyMode() > 0) echoedAhead = true;
-  TakeHeldKeys();
+  TakeKeyMode();
+  if (TakeHeldKeys() > 0) echoedAhead = true;  // typed under the modes as found, so echoed
   if (echoedAhead) {
     DrawEverythingAgain();
   } else {

@@ -74,7 +74,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   void AwaitReply(Awaited awaited, std::int64_t deadlineMs);
   bool ReadBytes();
   void DecodeBytes();
-  void TakeHeldKeys();
+  std::size_t TakeHeldKeys();
   bool Take(const DecodedInput& input);
   bool IsInterrupt(const InputEvent& event) const;
 

@@ -137,11 +137,14 @@ void TerminalConsole::DecodeBytes() {
   keys_.Decode([this](const DecodedInput& input) { return Take(input); });
 }
 
-// What the link held for the keys (typed before the start, or before a
-// stop) joins the queue, decoded at once.
-void TerminalConsole::TakeHeldKeys() {
-  keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room()));
+// What the link held for the keys (typed before the start, before a stop,
+// or under the modes as found) joins the queue, decoded at once; how many
+// bytes that was.
+std::size_t TerminalConsole::TakeHeldKeys() {
+  const std::size_t taken = TakeHeldInput(keys_.Space(), keys_.Room());
+  keys_.Arrived(taken);
   DecodeBytes();
+  return taken;
 }
 
 // A decoded key or reply; whether it is a key for the queue.

@@ -426,15 +426,14 @@ std::size_t KeyModeTaken() {
 
 }  // namespace
 
-std::size_t TakeKeyMode() {
+void TakeKeyMode() {
   link.wanted = kKeys;
-  if (!link.open || link.givenBack) return 0;
+  if (!link.open || link.givenBack) return;
   // From the background the change would stop us (SIGTTOU, which waits
   // while the signals are held): stop first, and go on in the foreground.
   if (!InTerminalForeground()) raise(SIGTTOU);
-  const std::size_t taken = KeyModeTaken();
+  KeyModeTaken();
   SendOwedWaiting();
-  return taken;
 }
 
 void TakeLineMode() {

@@ -44,9 +44,9 @@ bool NewlineReturns();
 // if it speaks the protocol and they are not on it yet. Where the terminal
 // was not in key mode (the start, after a stop, after line mode), what
 // waits on it was typed under its modes as found: it is taken now, as the
-// keys it was typed as (TypedUnderFoundModes), and held for the console;
-// how many bytes that was.
-std::size_t TakeKeyMode();
+// keys it was typed as (TypedUnderFoundModes), and held for the console
+// (TakeHeldInput).
+void TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();
