@@ -166,4 +166,21 @@ TEST_F(ProgramOnTerminal, ADataCharacterCp852LacksIsLeftOut) {
   EndTheExample(pty);
 }
 
+// A key typed behind the data while the terminal still reads lines is
+// echoed by the terminal: the page is drawn again over the echo instead of
+// asking the terminal where its cursor went, and the key is the reading
+// page's key.
+TEST_F(ProgramOnTerminal, AKeyTypedBehindTheDataDrawsThePageAgain) {
+  PtySession pty;
+  Start(pty);
+  EmptyDataName(pty);
+  const std::size_t from = pty.Output().size();
+  pty.Type("3 5\r2 3\r3 4\r4 5\rx");
+  ASSERT_TRUE(pty.WaitForOutput("Kimeneti f", from));
+  EXPECT_EQ(pty.Output().find("\x1b[6n", from), std::string::npos) << "the cursor asked for";
+  pty.Type("eredm.txt\ry");
+  test_support::ExpectEndsWith(pty, 0);
+  EXPECT_EQ(dir_.Read("eredm.txt"), test_support::kResult);
+}
+
 }  // namespace
