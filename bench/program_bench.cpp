@@ -12,7 +12,10 @@
 //           the run): the medians;
 //   calls   the system calls made on that terminal until the prompt is
 //           written (its write included), counted by strace, against the
-//           same minimal C program (the loader's calls are the same in both).
+//           same minimal C program (the loader's calls are the same in both);
+//           and the system calls a key typed at the prompt costs, each key
+//           after the echo of the one before, against the least a key
+//           costs (its read and its echo).
 //
 //   program_bench [run] [memory] [prompt] [calls]      (all four by default)
 #include <fcntl.h>
@@ -50,6 +53,9 @@ constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
 constexpr double kPromptGoal = 1.1;   // at most this many times the minimal paused prompt
 constexpr int kCallsGoal = 89;        // at most this many more than the minimal prompt (the pause
                                       // makes 2 more when its last millisecond is slept)
+constexpr int kLeastCallsPerKey = 2;  // the read and the echo's write
+constexpr int kKeyCallsGoal = 1;      // at most this many more a key: the wait for it
+constexpr int kTypedKeys = 20;
 constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
 constexpr int kRuns = 15;
 constexpr int kPrompts = 31;
@@ -212,6 +218,56 @@ int CallsToPrompt(const char* path, const Folder& folder) {
   return -1;
 }
 
+// Reads the terminal until `text` has come or 5 s have passed.
+bool ReadUntil(int master, const std::string& text) {
+  std::string written;
+  const double start = NowMs();
+  while (NowMs() - start < 5000) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    written.append(bytes, static_cast<std::size_t>(got));
+    if (written.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The system calls from the read of the first key typed at the prompt to
+// the read of the last, a key, each typed once the one before is echoed:
+// their number over the keys between; -1 when the keys did not come back.
+double CallsPerKey(const Folder& folder) {
+  const std::string trace = folder.Path("keys.trace");
+  std::string words[] = {"strace", "-qq", "-o", trace, kProgram};
+  char* arguments[std::size(words) + 1] = {};
+  for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
+  int master = -1;
+  const pid_t child = bench::StartOnTerminal("strace", folder, master, nullptr, arguments);
+  if (child < 0) return -1;
+  bool echoed = ReadUntilPrompt(master, NowMs());
+  for (int key = 0; key < kTypedKeys && echoed; ++key) {
+    const char typed[2] = {static_cast<char>('a' + key), 0};
+    echoed = write(master, typed, 1) == 1 && ReadUntil(master, typed);
+  }
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(master);
+  if (!echoed) return -1;
+  std::ifstream lines(trace);
+  int line = 0, first = -1, last = -1;
+  // strace shows a read as read(3, "a", 4096): the first key's and the last one's.
+  const std::string firstKey = ", \"a\", ";
+  const std::string lastKey = std::string(", \"") + static_cast<char>('a' + kTypedKeys - 1) + "\", ";
+  for (std::string text; std::getline(lines, text); ++line) {
+    if (text.rfind("read(", 0) != 0) continue;
+    if (text.find(firstKey) != std::string::npos) first = line;
+    if (text.find(lastKey) != std::string::npos) last = line;
+  }
+  if (first < 0 || last <= first) return -1;
+  return static_cast<double>(last - first) / (kTypedKeys - 1);
+}
+
 void MeasureCalls(const Folder& folder) {
   const int program = CallsToPrompt(kProgram, folder);
   const int minimal = CallsToPrompt(kMinimalPrompt, folder);
@@ -220,6 +276,11 @@ void MeasureCalls(const Folder& folder) {
               program, minimal, program - minimal, kCallsGoal,
               Verdict(ok && program - minimal <= kCallsGoal),
               ok ? "" : " (strace did not trace the prompt)");
+  const double perKey = CallsPerKey(folder);
+  std::printf("system calls per key typed at the prompt: %.2f = least %d + %.2f (goal at most +%d) %s%s\n",
+              perKey, kLeastCallsPerKey, perKey - kLeastCallsPerKey, kKeyCallsGoal,
+              Verdict(perKey > 0 && perKey - kLeastCallsPerKey <= kKeyCallsGoal),
+              perKey > 0 ? "" : " (the keys did not come back)");
 }
 
 }  // namespace

@@ -155,4 +155,32 @@ TEST_F(ProgramOnTerminal, CharacterCutBetweenTwoReadsOfADataLine) {
   }
 }
 
+// A character that code page 852 lacks, typed into a data line, is left
+// out of it, and nothing stands in its place.
+TEST_F(ProgramOnTerminal, ADataCharacterCp852LacksIsLeftOut) {
+  PtySession pty;
+  Start(pty);
+  EmptyDataName(pty);
+  pty.Type("3 5\r2 \xe2\x82\xac" "3\r3 4\r4 5\r");  // a euro sign before the 3
+  ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 10000));
+  EndTheExample(pty);
+}
+
+// A key typed behind the data while the terminal still reads lines is
+// echoed by the terminal: the page is drawn again over the echo instead of
+// asking the terminal where its cursor went, and the key is the reading
+// page's key.
+TEST_F(ProgramOnTerminal, AKeyTypedBehindTheDataDrawsThePageAgain) {
+  PtySession pty;
+  Start(pty);
+  EmptyDataName(pty);
+  const std::size_t from = pty.Output().size();
+  pty.Type("3 5\r2 3\r3 4\r4 5\rx");
+  ASSERT_TRUE(pty.WaitForOutput("Kimeneti f", from));
+  EXPECT_EQ(pty.Output().find("\x1b[6n", from), std::string::npos) << "the cursor asked for";
+  pty.Type("eredm.txt\ry");
+  test_support::ExpectEndsWith(pty, 0);
+  EXPECT_EQ(dir_.Read("eredm.txt"), test_support::kResult);
+}
+
 }  // namespace

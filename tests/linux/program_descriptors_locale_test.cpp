@@ -88,14 +88,16 @@ TEST_F(ProgramOnTerminal, ClosedStandardHandleStaysClosed) {
   }
 }
 
-// localedef makes the Hungarian ISO-8859-2 locale in `folder`; false
-// where it cannot (no locale sources).
-bool MakeEightBitLocale(const std::string& folder) {
+// localedef makes the locale `language`.`charset` (by default the
+// Hungarian ISO-8859-2 one) in `folder`; false where it cannot (no locale
+// sources).
+bool MakeEightBitLocale(const std::string& folder, const std::string& language = "hu_HU",
+                        const std::string& charset = "ISO-8859-2") {
   mkdir(folder.c_str(), 0755);
-  test_support::RunCommand(
-      {"localedef", "-i", "hu_HU", "-f", "ISO-8859-2", folder + "/hu_HU.ISO-8859-2"});
+  const std::string name = folder + "/" + language + "." + charset;
+  test_support::RunCommand({"localedef", "-i", language, "-f", charset, name});
   struct stat made {};
-  return stat((folder + "/hu_HU.ISO-8859-2").c_str(), &made) == 0;
+  return stat(name.c_str(), &made) == 0;
 }
 
 // The locale's character set as the C library takes it: an empty LC_ALL or
@@ -174,6 +176,20 @@ TEST_F(ProgramOnTerminal, TerminalWithoutOutputProcessing) {
   pty.Type("y");
   ExpectEndsWith(pty, 0);
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
+
+// A set of one byte a character that leaves some bytes unassigned
+// (ISO-8859-3) is still that set: the page goes out in it, not in UTF-8.
+TEST_F(ProgramOnTerminal, ASetWithUnassignedBytesIsTaken) {
+  const std::string locales = dir_.Path("locales");
+  if (!MakeEightBitLocale(locales, "mt_MT", "ISO-8859-3")) {
+    GTEST_SKIP() << "localedef cannot make mt_MT.ISO-8859-3";
+  }
+  PtySession pty;
+  Start(pty, "LOCPATH='" + locales + "' LC_ALL=mt_MT.ISO-8859-3 ");
+  ASSERT_TRUE(pty.WaitForOutput("Adatf\xe1jl-n\xe9v:")) << pty.Output();
+  pty.Signal(SIGTERM);
+  pty.WaitForExit();
 }
 
 }  // namespace

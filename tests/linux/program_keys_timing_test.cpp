@@ -1,7 +1,9 @@
 // The whole program's keys and waits on a terminal that the test plays:
 // the control bytes 28 ... 31 as keys, both Alt keys held under the kitty
-// protocol, the page's pause that nothing ends early, and the way out's
-// wait for a terminal that leaves its last query unanswered.
+// protocol, the right Ctrl as a Ctrl and the interrupt key for the whole
+// process group, a key wait that sleeps, the page's pause that nothing
+// ends early, and the way out's wait for a terminal that leaves its last
+// query unanswered.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -88,6 +90,38 @@ TEST_F(ProgramOnTerminal, BothAltKeysHeldCountAsTheLeftOne) {
     pty.Signal(SIGTERM);
     pty.WaitForExit();
   }
+}
+
+// Under the kitty protocol the right Ctrl makes control bytes as the left
+// one does, and the interrupt key raises SIGINT in the whole foreground
+// group as the kernel would: a shell that started the program ends by it
+// too instead of going on.
+TEST_F(ProgramOnTerminal, RightCtrlCInterruptsTheWholeGroup) {
+  PtySession pty;
+  pty.Start({"/bin/sh", "-c", "cd '" + dir_.path() + "' && '" + test_support::kProgram +
+                                  "'; echo went on; sleep 5"});
+  ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
+  pty.Type(kitty::kProbeAnswer);
+  ASSERT_TRUE(pty.WaitForOutput(kitty::kPush));
+  ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
+  pty.Type("\x1b[57448;5u\x1b[99;5u");  // right Ctrl held, c
+  const int status = pty.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status << pty.Output().substr(pty.Output().size() - 40);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+// A key wait sleeps in the kernel: the program waiting at the prompt uses
+// next to no processor time.
+TEST_F(ProgramOnTerminal, AKeyWaitUsesNoProcessorTime) {
+  PtySession pty;
+  Start(pty);
+  ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery));
+  pty.Type(kitty::kAttributesAnswer);
+  ASSERT_TRUE(pty.WaitForOutput("Adatfájl-név:"));
+  test_support::SleepMs(1500);  // the user thinks
+  pty.Signal(SIGTERM);
+  ASSERT_NE(pty.WaitForExit(), -1);
+  EXPECT_LT(pty.CpuMs(), 200.0);
 }
 
 // The page's pause (100 ms before the reading page) lasts its time whatever

@@ -99,4 +99,15 @@ TEST_F(LineEditOnTerminal, KeysActWhereTheWrappedNameShows) {
   ASSERT_TRUE(ShowsText("N:3, H:5")) << Shown();
 }
 
+// Left from the second edit position reaches the first: the name typed
+// then goes over the q.
+TEST_F(LineEditOnTerminal, LeftReachesTheFirstPosition) {
+  dir_.Write("adat.txt", test_support::kExample);
+  Start();
+  ASSERT_TRUE(ShowsText("Adatfájl-név:"));
+  Type("q");
+  Press("Left");
+  ReadData("adat.txt", "  3.:   4|  5");
+}
+
 }  // namespace

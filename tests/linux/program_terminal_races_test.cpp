@@ -39,7 +39,7 @@ using test_support::WaitUntil;
 using test_support::kResult;
 namespace kitty = test_support::kitty;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using test_support::SleepMs;
 
 // The signals a process ignores, from /proc.
 unsigned long long IgnoredSignals(pid_t pid) {

@@ -28,12 +28,14 @@ void TerminalConsole::EnterDataLineMode() {
 // program left it.
 void TerminalConsole::LeaveDataLineMode() {
   if (!LineModeWanted()) return;
+  // What a stop held (the start of a line) comes first, as typed in line mode.
+  if (GivenAwayOverStop()) Continued();
   const std::size_t followed = lines_.Size();
   lines_.TakeQueuedLines();
   bool echoedAhead = lines_.Size() > followed;
   lines_.GiveAsKeys([this](std::uint8_t byte) { keys_.Add(byte); });
-  if (TakeKeyMode() > 0) echoedAhead = true;
-  TakeHeldKeys();
+  TakeKeyMode();
+  if (TakeHeldKeys() > 0) echoedAhead = true;  // typed under the modes as found, so echoed
   if (echoedAhead) {
     DrawEverythingAgain();
   } else {
@@ -76,13 +78,10 @@ Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   out_.Append(std::string_view(kReportCursor, sizeof kReportCursor - 1));
   out_.Flush();
-  keys_.Decoder().ExpectCursorReport();
-  cursorAwaited_ = true;
-  AwaitReply(Awaited::CursorReport, NowMs() + kCursorReportWaitMs);
-  if (cursorAwaited_) {
-    cursorAwaited_ = false;
-    return guess;
-  }
+  const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
+  keys_.Decoder().ExpectCursorReport(deadline);
+  AwaitReply(Awaited::CursorReport, deadline);
+  if (keys_.Decoder().CursorReportDue()) return guess;  // DecodeBytes at the deadline ends it
   return cursorReport_;
 }
 

@@ -19,7 +19,8 @@
 namespace platform::terminal {
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
-    : handles_(handles), out_(outputFd), renderer_(model_, out_) {
+    : handles_(handles), out_(outputFd), renderer_(model_, out_),
+      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {
   OpenLink(inputFd, outputFd);
 }
 

@@ -29,21 +29,16 @@ constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
 }  // namespace
 
+// The pump decodes what it reads; a take only looks at the queue.
 bool TerminalConsole::TakeEvent(InputEvent& event) {
   LeaveDataLineMode();
-  if (!keys_.HasEvents()) {
-    Pump(0);
-    DecodeBytes();
-  }
   return keys_.TakeEvent(event);
 }
 
 void TerminalConsole::WaitForInput() {
   LeaveDataLineMode();
   if (keys_.HasEvents() || keys_.Ended()) return;
-  // The start of a sequence waits for its rest only so long.
-  const std::int64_t limitMs = keys_.WaitLimitMs();
-  Pump(limitMs < 0 ? -1 : limitMs * kNsPerMs);
+  Pump(-1);
 }
 
 void TerminalConsole::Sleep(std::uint32_t milliseconds) {
@@ -59,7 +54,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
     if (remaining > kLastStretchNs && !keys_.Full()) {
-      if (Pump(remaining - kLastStretchNs)) DecodeBytes();
+      Pump(remaining - kLastStretchNs);
     } else {
       SleepUntil(deadline);
     }
@@ -69,28 +64,43 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 // The one wait of the console: for the terminal and the link's self-pipe,
 // no longer than `timeoutNs` (for ever when negative). A resize or a
 // continue that came is handled here. In key mode the terminal's bytes are
-// read into the queue; whether some came. In line mode the line reader
-// reads: whether the terminal has a line.
+// read and decoded at once; whether some came. The wait ends when the wait
+// of an unfinished start runs out, which is then decided after what came
+// until then: a start whose wait ran out before the pump was called is
+// decided at once, without a wait, before anything more is read (those
+// bytes came after its time). In line mode the line reader reads: whether
+// the terminal has a line.
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
+  Draw();  // nothing of ours waits while we wait
+  if (!LineModeWanted()) {
+    if (keys_.WaitedOut()) {
+      DecodeBytes();
+      return false;
+    }
+    const std::int64_t limitMs = keys_.WaitLimitMs();
+    if (limitMs >= 0 && (timeoutNs < 0 || limitMs * kNsPerMs < timeoutNs)) {
+      timeoutNs = limitMs * kNsPerMs;
+    }
+  }
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
-  Draw();  // nothing of ours waits while we wait
   const bool watchInput = LineModeWanted() || !keys_.Ended();
   pollfd watched[2] = {{watchInput ? InputFile() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
-  if (ready <= 0) return false;
-  if (watched[1].revents != 0) {
+  bool came = false;
+  if (ready > 0 && watched[1].revents != 0) {
     const Wakes wakes = TakeWakes();
     if (wakes.continued) Continued();
     if (wakes.resized) Resized();
   }
-  if (watched[0].revents == 0) return false;
-  return LineModeWanted() || ReadBytes();
+  if (ready > 0 && watched[0].revents != 0) came = LineModeWanted() || ReadBytes();
+  if (!LineModeWanted()) DecodeBytes();
+  return came;
 }
 
 bool TerminalConsole::Awaiting(Awaited awaited) const {
-  return awaited == Awaited::Probe ? QueryOutstanding() : cursorAwaited_;
+  return awaited == Awaited::Probe ? QueryOutstanding() : keys_.Decoder().CursorReportDue();
 }
 
 // Reads and decodes while the reply is awaited (the decoder's reply ends
@@ -99,20 +109,19 @@ void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
   while (Awaiting(awaited) && !keys_.Ended()) {
     const std::int64_t remaining = deadlineMs - NowMs();
     if (remaining <= 0) return;
-    if (Pump(remaining * kNsPerMs)) DecodeBytes();
+    Pump(remaining * kNsPerMs);
   }
 }
 
 bool TerminalConsole::ReadBytes() {
-  // A sequence start whose wait ran out before these bytes came is decided
-  // as it stands first (an Esc, not Alt with the next key).
-  if (keys_.WaitedOut()) DecodeBytes();
   if (keys_.Full()) return false;
   const long got = ReadLink(keys_.Space(), keys_.Room());
   if (got > 0) {
     keys_.Arrived(static_cast<std::size_t>(got));
     return true;
   }
+  // EAGAIN: nothing now, or a stop gave the terminal away; its continue
+  // comes through the self-pipe, with what the stop held, before more is read.
   if (got == 0 || errno != EAGAIN) {
     // The terminal hung up. The kernel's SIGHUP may still be on its way (it
     // cuts the terminal's files off first and signals after); the run ends by
@@ -128,9 +137,15 @@ void TerminalConsole::DecodeBytes() {
   keys_.Decode([this](const DecodedInput& input) { return Take(input); });
 }
 
-// What the link held for the keys (typed before the start, or before a
-// stop) joins the queue.
-void TerminalConsole::TakeHeldKeys() { keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room())); }
+// What the link held for the keys (typed before the start, before a stop,
+// or under the modes as found) joins the queue, decoded at once; how many
+// bytes that was.
+std::size_t TerminalConsole::TakeHeldKeys() {
+  const std::size_t taken = TakeHeldInput(keys_.Space(), keys_.Room());
+  keys_.Arrived(taken);
+  DecodeBytes();
+  return taken;
+}
 
 // A decoded key or reply; whether it is a key for the queue.
 bool TerminalConsole::Take(const DecodedInput& input) {
@@ -144,14 +159,13 @@ bool TerminalConsole::Take(const DecodedInput& input) {
       if (QueryOutstanding()) NoteKittyCapable();
       break;
     case Kind::SecondaryAttributes:
-      if (QueryOutstanding() && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
+      if (QueryOutstanding() && input.number == kGnuScreen) renderer_.SetBackgroundColourErase(false);
       break;
     case Kind::PrimaryAttributes:
       NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
-      cursorAwaited_ = false;
-      cursorReport_ = {static_cast<int>(input.value2), static_cast<int>(input.value)};
+      cursorReport_ = {static_cast<int>(input.column), static_cast<int>(input.row)};
       break;
     case Kind::NeedMore:
     case Kind::Nothing:

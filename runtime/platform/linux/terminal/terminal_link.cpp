@@ -59,6 +59,14 @@ struct Link {
   volatile sig_atomic_t givenBack = 0;
   volatile sig_atomic_t queryOutstanding = 0;
   std::atomic<std::int64_t> querySentMs{0};
+  // When the process last went on after a stop (SIGCONT).
+  std::atomic<std::int64_t> continuedMs{0};
+  // The console is between its look at the mode and the end of a read of
+  // the terminal: a stop that comes then waits for the read's end (the
+  // signal noted, raised again by the read), so that what the read gets
+  // always comes before what the stop holds.
+  volatile sig_atomic_t reading = 0;
+  volatile sig_atomic_t stopAfterRead = 0;
   termios found{};
   // What the terminal was sent and has not taken yet (a way out's writes
   // are bounded): it goes out first at the next chance, the continue, the
@@ -95,6 +103,21 @@ void OpenOwnFile();
 int OwnFile() {
   if (!link.ownTried) OpenOwnFile();
   return link.own;
+}
+
+// A read of the terminal that never waits.
+long ReadTerminal(std::uint8_t* bytes, std::size_t size) {
+  if (OwnFile() >= 0) return RetryInterrupted([&] { return read(link.own, bytes, size); });
+  // The shared file blocks: it is read only where a look just before found
+  // something (bytes, a line, its end, a hang-up), with the signals held
+  // between the two, so that no stop takes it meanwhile.
+  const SignalsHeld held;
+  pollfd input{link.input, POLLIN, 0};
+  if (RetryInterrupted([&] { return poll(&input, 1, 0); }) <= 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return RetryInterrupted([&] { return read(link.input, bytes, size); });
 }
 
 // The file the link writes on: our own, else the shared one (written a
@@ -285,6 +308,7 @@ void PutInWakePipe(int signal) {
 // the pipe is made.
 void TellPump(int signal) {
   const int savedErrno = errno;
+  if (signal == SIGCONT) link.continuedMs = NowMs();
   if (link.wake[1] >= 0) {
     PutInWakePipe(signal);
   } else if (signal == SIGWINCH) {
@@ -297,8 +321,13 @@ void TellPump(int signal) {
 
 // Gives the terminal back, then stops by the same signal at its default
 // action; once continued (or when the kernel drops the stop, as it does
-// for an orphaned process group) the console takes the terminal again.
+// for an orphaned process group) the console takes the terminal again. In
+// the middle of a read of the terminal the stop waits for the read's end.
 void OnStop(int signal) {
+  if (link.reading) {
+    link.stopAfterRead = signal;  // the read never waits: it raises it again at once
+    return;
+  }
   const int savedErrno = errno;
   GiveBack(Leaving::ForAStop);
   TakeDefaultAction(signal);
@@ -397,15 +426,14 @@ std::size_t KeyModeTaken() {
 
 }  // namespace
 
-std::size_t TakeKeyMode() {
+void TakeKeyMode() {
   link.wanted = kKeys;
-  if (!link.open || link.givenBack) return 0;
+  if (!link.open || link.givenBack) return;
   // From the background the change would stop us (SIGTTOU, which waits
   // while the signals are held): stop first, and go on in the foreground.
   if (!InTerminalForeground()) raise(SIGTTOU);
-  const std::size_t taken = KeyModeTaken();
+  KeyModeTaken();
   SendOwedWaiting();
-  return taken;
 }
 
 void TakeLineMode() {
@@ -440,24 +468,36 @@ void NoteQuerySent() {
 void NoteQueryAnswered() { link.queryOutstanding = 0; }
 bool QueryOutstanding() { return link.queryOutstanding != 0; }
 std::int64_t QuerySentMs() { return link.querySentMs.load(); }
+std::int64_t AnswerDueUntilMs() { return QueryOutstanding() ? QuerySentMs() + kReplyWaitMs : 0; }
 
 // Our own file, else the shared one (whose key modes then make a read
 // return at once, VMIN 0).
 int InputFile() { return OwnFile() >= 0 ? link.own : link.input; }
 
 long ReadLink(std::uint8_t* bytes, std::size_t size) {
-  if (OwnFile() >= 0) return RetryInterrupted([&] { return read(link.own, bytes, size); });
-  // The shared file blocks: it is read only where a look just before found
-  // something (bytes, a line, its end, a hang-up), with the signals held
-  // between the two, so that no stop takes it meanwhile.
-  const SignalsHeld held;
-  pollfd input{link.input, POLLIN, 0};
-  if (RetryInterrupted([&] { return poll(&input, 1, 0); }) <= 0) {
-    errno = EAGAIN;
-    return -1;
+  link.reading = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  long got = -1;
+  if (GivenAwayOverStop()) {
+    errno = EAGAIN;  // the console takes the terminal back first
+  } else {
+    got = ReadTerminal(bytes, size);
   }
-  return RetryInterrupted([&] { return read(link.input, bytes, size); });
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  link.reading = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int stop = link.stopAfterRead; stop != 0) {
+    const int savedErrno = errno;
+    link.stopAfterRead = 0;
+    raise(stop);
+    errno = savedErrno;
+  }
+  return got;
 }
+
+bool GivenAwayOverStop() { return link.open && !link.givenBack && link.mode == kFound; }
+
+std::int64_t ContinuedMs() { return link.continuedMs.load(); }
 
 std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
   // A handler fills it only over a stop, and the continue comes after.

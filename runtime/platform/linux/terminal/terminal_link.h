@@ -44,9 +44,9 @@ bool NewlineReturns();
 // if it speaks the protocol and they are not on it yet. Where the terminal
 // was not in key mode (the start, after a stop, after line mode), what
 // waits on it was typed under its modes as found: it is taken now, as the
-// keys it was typed as (TypedUnderFoundModes), and held for the console;
-// how many bytes that was.
-std::size_t TakeKeyMode();
+// keys it was typed as (TypedUnderFoundModes), and held for the console
+// (TakeHeldInput).
+void TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();
@@ -69,13 +69,23 @@ void NoteQuerySent();
 void NoteQueryAnswered();
 bool QueryOutstanding();
 std::int64_t QuerySentMs();
+// Until when the answer to the outstanding query may come (0: none out).
+std::int64_t AnswerDueUntilMs();
 
 // The file the terminal is read on (our own non-blocking one, else the
 // shared one), which the console polls, and a read of it that never waits
 // (EAGAIN: nothing now, perhaps taken by a stop between the poll and the
-// read), interrupted reads retried; as read().
+// read), interrupted reads retried; as read(). While the terminal is given
+// away over a stop it reads nothing (EAGAIN): what the stop held comes
+// before what waits, so the console takes the terminal back first. A stop
+// that comes during the read waits for its end.
 int InputFile();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
+// Whether a stop gave the terminal away and the console has not yet taken
+// it back (the continue may be in the self-pipe still).
+bool GivenAwayOverStop();
+// When the process last went on after a stop (0: never).
+std::int64_t ContinuedMs();
 
 // What the terminal held for us (typed before a stop, or under the found
 // modes): up to `room` bytes moved to `bytes`.
