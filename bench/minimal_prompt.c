@@ -5,10 +5,11 @@
  *
  * Built with PAUSE_MS (minimal_paused_prompt), it pauses that long before
  * the page as the program's reading page does, and the way the program
- * does (bench/least_pause.h): its pause begins before its start-up work,
- * which the program too does partly within its pause. Both are measured
- * less the pause, so that what the system adds to a pause counts on both
- * sides alike. */
+ * does (bench/least_pause.h), its work placed as the program's: the
+ * terminal's modes set before the pause (the program sets them at its
+ * start, before its first page), the terminal watched within it. Both are
+ * measured less the pause, so that what the system adds to a pause counts
+ * on both sides alike. */
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,9 +20,6 @@ int main(void) {
       "\x1b[;30;47m\x1b[2J\x1b[1;30H"
       "Porlanka -- beolvasás\r\n"
       "Adatfájl-név:";
-#ifdef PAUSE_MS
-  const struct timespec deadline = PauseDeadline(PAUSE_MS);
-#endif
   struct termios saved, keys;
   const int terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -30,7 +28,7 @@ int main(void) {
     tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   }
 #ifdef PAUSE_MS
-  PauseUntil(deadline, STDIN_FILENO);
+  PauseUntil(PauseDeadline(PAUSE_MS), STDIN_FILENO);
 #endif
   if (write(STDOUT_FILENO, kPage, sizeof kPage - 1) < 0) return 1;
   char key;
