@@ -126,7 +126,7 @@ void Arrive(std::unique_ptr<std::uint8_t[]>& pending, std::size_t& pendingSize,
 void DecodeAll(const std::uint8_t* bytes, std::size_t size, std::size_t burst,
                std::uint8_t pauses, bool cursorReportDue, WatchedConsole& console) {
   KeyDecoder decoder;
-  if (cursorReportDue) decoder.ExpectCursorReport();
+  if (cursorReportDue) decoder.ExpectCursorReport(INT64_MAX);
   std::unique_ptr<std::uint8_t[]> pending;
   std::size_t pendingSize = 0;
   for (std::size_t at = 0, arrival = 0; at < size; at += burst, ++arrival) {

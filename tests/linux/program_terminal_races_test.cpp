@@ -41,7 +41,7 @@ const std::string kPop = "\x1b[<u";
 const std::string kAskAttributes = "\x1b[c";
 const std::string kAttributes = "\x1b[?62;22c";
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using test_support::SleepMs;
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;

@@ -33,17 +33,17 @@ std::vector<std::string> DecodeAll(KeyDecoder& decoder, const std::string& bytes
         out.push_back(KeyEventText(input.event));
         break;
       case DecodedInput::Kind::KeyboardFlags:
-        out.push_back("flags " + std::to_string(input.value));
+        out.push_back("flags " + std::to_string(input.number));
         break;
       case DecodedInput::Kind::PrimaryAttributes:
         out.push_back("DA1");
         break;
       case DecodedInput::Kind::SecondaryAttributes:
-        out.push_back("DA2 " + std::to_string(input.value));
+        out.push_back("DA2 " + std::to_string(input.number));
         break;
       case DecodedInput::Kind::CursorPosition:
-        out.push_back("cursor " + std::to_string(input.value) + "," +
-                      std::to_string(input.value2));
+        out.push_back("cursor " + std::to_string(input.row) + "," +
+                      std::to_string(input.column));
         break;
       case DecodedInput::Kind::Nothing:
         break;
@@ -213,9 +213,16 @@ TEST(TerminalKeys, RepliesToOurQueries) {
       {"no report due: a position is dropped", "\x1b[12;40R", {}},
   });
   KeyDecoder decoder;
-  decoder.ExpectCursorReport();
+  decoder.ExpectCursorReport(1000);
+  decoder.PassTime(999);
   EXPECT_EQ(DecodeAll(decoder, "\x1b[1;2R\x1b[1;2R"),
             (std::vector<std::string>{"cursor 1,2", "3D 00 Shift"}));
+  // A report whose time ran out is not taken later: that is the key.
+  decoder.ExpectCursorReport(1000);
+  decoder.PassTime(1000);
+  EXPECT_EQ(DecodeAll(decoder, "\x1b[1;2R"), (std::vector<std::string>{"3D 00 Shift"}));
+  // A reply right after a lone ESC stays a reply: the ESC is the Esc key.
+  EXPECT_EQ(DecodeAll(decoder, "\x1b\x1b[?62;22c"), (std::vector<std::string>{"01 1B", "DA1"}));
 }
 
 }  // namespace

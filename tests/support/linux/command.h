@@ -21,6 +21,10 @@ CommandResult RunCommand(const std::vector<std::string>& argv, int inputFd = -1)
 // has passed; says whether it held.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// A gap in what the test does to the program (a slow link, a long stop);
+// never a wait for the program's state.
+void SleepMs(int ms);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

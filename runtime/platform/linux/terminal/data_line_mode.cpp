@@ -30,6 +30,7 @@ void TerminalConsole::EnterDataLineMode() {
 // program left it.
 void TerminalConsole::LeaveDataLineMode() {
   if (!lineMode_) return;
+  if (GivenAwayOverStop()) Continued();  // what a stop held comes first
   lineMode_ = false;
   const std::size_t followed = lines_.Size();
   lines_.TakeQueuedLines();
@@ -54,6 +55,10 @@ bool TerminalConsole::ReadQueuedLines() {
   for (;;) {
     if (!lines_.Empty()) return true;  // typed before a stop, held over it
     if (!Pump(-1)) continue;
+    if (GivenAwayOverStop()) {
+      Continued();  // what a stop held comes before what waits
+      continue;
+    }
     const std::size_t from = lines_.Size();
     const DataLineReader::Read read = lines_.ReadLines();
     if (read == DataLineReader::Read::Failed) return false;
@@ -78,13 +83,10 @@ Point TerminalConsole::FollowEcho(const std::uint8_t* bytes, std::size_t size) {
 Point TerminalConsole::ReportedCursor(Point guess) {
   static constexpr char kReportCursor[] = "\x1b[6n";  // DSR 6
   WriteAll(output_, kReportCursor, sizeof kReportCursor - 1);
-  keys_.Decoder().ExpectCursorReport();
-  cursorAwaited_ = true;
-  AwaitReply(Awaited::CursorReport, NowMs() + kCursorReportWaitMs);
-  if (cursorAwaited_) {
-    cursorAwaited_ = false;
-    return guess;
-  }
+  const std::int64_t deadline = NowMs() + kCursorReportWaitMs;
+  keys_.Decoder().ExpectCursorReport(deadline);
+  AwaitReply(Awaited::CursorReport, deadline);
+  if (keys_.Decoder().CursorReportDue()) return guess;  // DecodeBytes at the deadline ends it
   return cursorReport_;
 }
 

@@ -41,12 +41,18 @@ DecodedInput KeyEvent(std::uint8_t scanCode, std::uint8_t character, std::uint32
   return key;
 }
 
-DecodedInput Reply(Kind kind, std::uint32_t value = 0, std::uint32_t value2 = 0) {
+DecodedInput Reply(Kind kind, std::uint32_t number = 0) {
   DecodedInput reply;
   reply.kind = kind;
-  reply.value = value;
-  reply.value2 = value2;
+  reply.number = number;
   return reply;
+}
+
+DecodedInput CursorReport(std::uint32_t row, std::uint32_t column) {
+  DecodedInput report = Reply(Kind::CursorPosition);
+  report.row = row;
+  report.column = column;
+  return report;
 }
 
 DecodedInput WithAlt(DecodedInput key) {
@@ -137,6 +143,8 @@ DecodedInput KeyDecoder::DecodeAltKey(const std::uint8_t* bytes, std::size_t siz
     inner = DecodePlain(bytes + 1, size - 1, complete);
   }
   if (inner.kind == Kind::NeedMore) return inner;
+  // A reply of the terminal right after a lone Esc: the Esc, then the reply.
+  if (inner.kind != Kind::Key && inner.kind != Kind::Nothing) return ByteKey(kEscape);
   inner.length += 1;
   if (inner.kind != Kind::Key) return Skip(inner.length);
   return WithAlt(inner);
@@ -254,9 +262,9 @@ DecodedInput KeyDecoder::DecodeSequence(const Sequence& s) {
       return DecodeLegacyForm(form, 0, 0, extra);
     }
     case 'R':
-      if (cursorReportsDue_ > 0 && s.count == 2) {
-        --cursorReportsDue_;
-        return Reply(Kind::CursorPosition, s.Param(0), s.Param(1));
+      if (CursorReportDue() && s.count == 2) {
+        cursorReportDeadlineMs_ = -1;
+        return CursorReport(s.Param(0), s.Param(1));
       }
       break;
     default:

@@ -26,8 +26,9 @@ struct DecodedInput {
   Kind kind = Kind::Nothing;
   std::size_t length = 0;  // bytes taken
   InputEvent event{};
-  std::uint32_t value = 0;   // the flags, the terminal type, or the row
-  std::uint32_t value2 = 0;  // the column of a cursor position
+  std::uint32_t number = 0;  // the keyboard flags, or the terminal type
+  std::uint32_t row = 0;     // a cursor position
+  std::uint32_t column = 0;
 };
 
 class KeyDecoder {
@@ -37,9 +38,17 @@ class KeyDecoder {
   // ESC is then the Esc key, and ESC [ or ESC O is Alt with [ or O.
   DecodedInput Decode(const std::uint8_t* bytes, std::size_t size, bool complete);
 
-  // A cursor position report is due (we sent CSI 6 n): until it has come, a
-  // CSI row ; col R is that report and not a modified F3.
-  void ExpectCursorReport() { ++cursorReportsDue_; }
+  // A cursor position report is due (we sent CSI 6 n) until `deadlineMs`:
+  // until it has come or its time is up, a CSI row ; col R is that report
+  // and not a modified F3 (CSI 1 ; 2 R is Shift+F3 on a legacy terminal).
+  void ExpectCursorReport(std::int64_t deadlineMs) { cursorReportDeadlineMs_ = deadlineMs; }
+  bool CursorReportDue() const { return cursorReportDeadlineMs_ >= 0; }
+  std::int64_t CursorReportDeadlineMs() const { return cursorReportDeadlineMs_; }
+  // The clock has reached `nowMs`: a report due until before then is not
+  // awaited any more.
+  void PassTime(std::int64_t nowMs) {
+    if (CursorReportDue() && nowMs >= cursorReportDeadlineMs_) cursorReportDeadlineMs_ = -1;
+  }
 
  private:
   struct Sequence;
@@ -57,7 +66,7 @@ class KeyDecoder {
   std::uint32_t ControlKeyState(std::uint32_t modifiers) const;
   void TrackModifierKey(std::uint32_t code, bool down);
 
-  int cursorReportsDue_ = 0;
+  std::int64_t cursorReportDeadlineMs_ = -1;  // -1: none due
   // Which Alt and Ctrl keys the kitty protocol last reported held, so that
   // the modifier bits name the right side.
   bool leftAltHeld_ = false;

@@ -1,8 +1,12 @@
 // The key reader of the terminal console: the bytes read from the terminal
-// and not yet decoded, the deadline by which a lone ESC is the Esc key and
-// not the start of a sequence, the key decoder, the queue of key events,
-// and the end of input, after which every key read is Enter. Its clock
-// is given, so that its timing can be tested without waiting.
+// and not yet decoded, when the first of them came, the key decoder, the
+// queue of key events, and the end of input, after which every key read is
+// Enter. A sequence is decided by its bytes: only on a legacy terminal is a
+// lone ESC the Esc key, once its wait has run out; under the kitty protocol
+// every ESC begins a sequence, and a sequence (or a UTF-8 character) left
+// unfinished for long is dropped, never typed. Time spent stopped does not
+// count. Its clocks are given, so that its timing can be tested without
+// waiting.
 #pragma once
 
 #include <algorithm>
@@ -17,14 +21,29 @@
 
 namespace platform::terminal {
 
+// What the key reader asks of the world around it.
+struct KeyTiming {
+  std::int64_t (*nowMs)() = NowMs;  // monotonic
+  // When the process last went on after a stop (0: never): the wait for
+  // the rest of a sequence starts anew there.
+  std::int64_t (*continuedMs)() = [] { return std::int64_t{0}; };
+  // Whether every ESC begins a sequence (the kitty flags are on).
+  bool (*sequencesOnly)() = [] { return false; };
+  // Until when a reply to a query of ours is awaited (0: none): a lone ESC
+  // may be its start until then.
+  std::int64_t (*replyDueUntilMs)() = [] { return std::int64_t{0}; };
+};
+
 class KeyReader {
  public:
-  using Clock = std::int64_t (*)();  // milliseconds, monotonic
-  // How long the rest of a sequence may take before a lone ESC is the Esc key.
+  // How long the rest of a sequence may take on a legacy terminal before a
+  // lone ESC is the Esc key, from the ESC's arrival.
   static constexpr int kEscapeWaitMs = 30;
+  // How long an unfinished sequence or character waits before it is dropped.
+  static constexpr int kUnfinishedWaitMs = 1000;
   static constexpr std::size_t kCapacity = 4096;
 
-  explicit KeyReader(Clock nowMs = NowMs) : nowMs_(nowMs) {}
+  explicit KeyReader(KeyTiming timing = {}) : timing_(timing) {}
 
   // Where bytes read from the terminal go, how many fit, and that `count`
   // of them came now.
@@ -33,22 +52,20 @@ class KeyReader {
   void Arrived(std::size_t count);
   // Bytes typed earlier (held over a stop, typed before the start, left by
   // line mode) join the queue as if they came now.
-  void Add(const std::uint8_t* bytes, std::size_t count);
   void Add(std::uint8_t byte);
   bool Full() const { return bytes_.Full(); }
 
-  // Whether the start of a sequence waits and its time is up: it must be
+  // Whether an unfinished start waits and its time is up: it must be
   // decided as it stands before more bytes are taken in.
-  bool WaitedOut() const { return !bytes_.Empty() && SinceArrival() >= kEscapeWaitMs; }
-  // How long a wait for more input may last before the queued start of a
-  // sequence must be decided; -1 when nothing waits.
-  std::int64_t WaitLimitMs() const {
-    return bytes_.Empty() ? -1 : std::max<std::int64_t>(0, kEscapeWaitMs - SinceArrival());
-  }
+  bool WaitedOut() const { return !bytes_.Empty() && WaitLimitMs() == 0; }
+  // How long a wait for more input may last before the unfinished start
+  // must be decided; -1 when nothing waits.
+  std::int64_t WaitLimitMs() const;
 
-  // Decodes what the queue holds, as far as it is whole (all of it once the
-  // wait ran out or the input ended). `take` sees every decoded key and
-  // reply: a key is queued when it returns true.
+  // Decodes what the queue holds, as far as it is whole (an unfinished
+  // start whose time is up decided, or dropped; all of it once the input
+  // has ended). `take` sees every decoded key and reply: a key is queued
+  // when it returns true.
   template <typename Take>
   void Decode(Take take);
 
@@ -62,13 +79,22 @@ class KeyReader {
   bool Ended() const { return ended_; }
 
   KeyDecoder& Decoder() { return decoder_; }
+  const KeyDecoder& Decoder() const { return decoder_; }
 
  private:
-  std::int64_t SinceArrival() const { return nowMs_() - lastArrivalMs_; }
+  enum class Settle { Wait, Decide, Drop };
 
-  Clock nowMs_;
+  Settle SettleStart(std::uint8_t first, std::int64_t arrivedMs) const;
+  std::int64_t DeadlineOf(std::uint8_t first, std::int64_t arrivedMs) const;
+  // Since when the unfinished start at the front has waited.
+  std::int64_t WaitingSinceMs(std::int64_t arrivedMs) const {
+    return std::max(arrivedMs, timing_.continuedMs());
+  }
+
+  KeyTiming timing_;
   ByteQueue<kCapacity> bytes_;
-  std::int64_t lastArrivalMs_ = 0;
+  std::int64_t firstArrivedMs_ = 0;  // when the first byte of the queue came
+  std::int64_t lastArrivedMs_ = 0;
   KeyDecoder decoder_;
   EventQueue events_;
   bool ended_ = false;
@@ -76,16 +102,25 @@ class KeyReader {
 
 template <typename Take>
 void KeyReader::Decode(Take take) {
-  const bool complete = ended_ || SinceArrival() >= kEscapeWaitMs;
+  decoder_.PassTime(timing_.nowMs());
   std::size_t offset = 0;
   while (offset < bytes_.Size() && !events_.Full()) {
-    const DecodedInput input =
-        decoder_.Decode(bytes_.Data() + offset, bytes_.Size() - offset, complete);
-    if (input.kind == DecodedInput::Kind::NeedMore) break;
+    const std::uint8_t* start = bytes_.Data() + offset;
+    const std::size_t size = bytes_.Size() - offset;
+    DecodedInput input = decoder_.Decode(start, size, ended_);
+    if (input.kind == DecodedInput::Kind::NeedMore) {
+      // A start behind others that were decoded came with the last bytes at the earliest.
+      const Settle settle = SettleStart(*start, offset == 0 ? firstArrivedMs_ : lastArrivedMs_);
+      if (settle == Settle::Wait) break;
+      input = decoder_.Decode(start, size, true);
+      if (settle == Settle::Drop) input.kind = DecodedInput::Kind::Nothing;
+    }
     if (take(input) && input.kind == DecodedInput::Kind::Key) events_.Push(input.event);
     offset += std::max<std::size_t>(input.length, 1);
   }
+  if (offset == 0) return;
   bytes_.Drop(offset);
+  firstArrivedMs_ = lastArrivedMs_;
 }
 
 }  // namespace platform::terminal

@@ -19,7 +19,8 @@ namespace platform::terminal {
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
     : input_(inputFd), output_(outputFd), handles_(handles), out_(outputFd),
-      renderer_(model_, out_) {}
+      renderer_(model_, out_),
+      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {}
 
 bool TerminalConsole::Start() {
   if (!OpenLink(input_, output_)) return false;

@@ -99,8 +99,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   KeyReader keys_;
 
   bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
-  bool cursorAwaited_ = false;  // our cursor query is out and its report not yet in
-  Point cursorReport_{1, 1};
+  Point cursorReport_{1, 1};  // the terminal's last report of its cursor
 
   // Standard input read as data is typed in the terminal's own line mode,
   // which stays on until the console reads keys again, so that lines queued

@@ -29,12 +29,9 @@ constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
 }  // namespace
 
+// The pump decodes what it reads; a take only looks at the queue.
 bool TerminalConsole::TakeEvent(InputEvent& event) {
   LeaveDataLineMode();
-  if (!keys_.HasEvents()) {
-    Pump(0);
-    DecodeBytes();
-  }
   return keys_.TakeEvent(event);
 }
 
@@ -59,7 +56,7 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
     const std::int64_t remaining = deadline - NowNs();
     if (remaining <= 0) return;
     if (remaining > kLastStretchNs && !keys_.Full()) {
-      if (Pump(remaining - kLastStretchNs)) DecodeBytes();
+      Pump(remaining - kLastStretchNs);
     } else {
       SleepUntil(deadline);
     }
@@ -69,8 +66,9 @@ void TerminalConsole::Sleep(std::uint32_t milliseconds) {
 // The one wait of the console: for the terminal and the link's self-pipe,
 // no longer than `timeoutNs` (for ever when negative). A resize or a
 // continue that came is handled here. In key mode the terminal's bytes are
-// read into the queue; whether some came. In line mode the line reader
-// reads: whether the terminal has a line.
+// read and decoded at once (and a start whose wait ran out meanwhile is
+// decided); whether some came. In line mode the line reader reads: whether
+// the terminal has a line.
 bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   // Once the keys have ended the terminal only hangs up again; the line
   // reader still reads there, to find the end of the data.
@@ -79,18 +77,19 @@ bool TerminalConsole::Pump(std::int64_t timeoutNs) {
   pollfd watched[2] = {{watchInput ? LinkInput() : -1, POLLIN, 0}, {WakeInput(), POLLIN, 0}};
   const timespec timeout = TimespecOf(timeoutNs);
   const int ready = ppoll(watched, 2, timeoutNs < 0 ? nullptr : &timeout, nullptr);
-  if (ready <= 0) return false;
-  if (watched[1].revents != 0) {
+  bool came = false;
+  if (ready > 0 && watched[1].revents != 0) {
     const Wakes wakes = TakeWakes();
     if (wakes.continued) Continued();
     if (wakes.resized) Resized();
   }
-  if (watched[0].revents == 0) return false;
-  return lineMode_ || ReadBytes();
+  if (ready > 0 && watched[0].revents != 0) came = lineMode_ || ReadBytes();
+  if (!lineMode_) DecodeBytes();
+  return came;
 }
 
 bool TerminalConsole::Awaiting(Awaited awaited) const {
-  return awaited == Awaited::Probe ? QueryOutstanding() : cursorAwaited_;
+  return awaited == Awaited::Probe ? QueryOutstanding() : keys_.Decoder().CursorReportDue();
 }
 
 // Reads and decodes while the reply is awaited (the decoder's reply ends
@@ -99,11 +98,13 @@ void TerminalConsole::AwaitReply(Awaited awaited, std::int64_t deadlineMs) {
   while (Awaiting(awaited) && !keys_.Ended()) {
     const std::int64_t remaining = deadlineMs - NowMs();
     if (remaining <= 0) return;
-    if (Pump(remaining * kNsPerMs)) DecodeBytes();
+    Pump(remaining * kNsPerMs);
   }
 }
 
 bool TerminalConsole::ReadBytes() {
+  // What a stop held comes before what waits on the terminal.
+  if (GivenAwayOverStop()) Continued();
   // A sequence start whose wait ran out before these bytes came is decided
   // as it stands first (an Esc, not Alt with the next key).
   if (keys_.WaitedOut()) DecodeBytes();
@@ -129,8 +130,11 @@ void TerminalConsole::DecodeBytes() {
 }
 
 // What the link held for the keys (typed before the start, or before a
-// stop) joins the queue.
-void TerminalConsole::TakeHeldKeys() { keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room())); }
+// stop) joins the queue, decoded at once.
+void TerminalConsole::TakeHeldKeys() {
+  keys_.Arrived(TakeHeldInput(keys_.Space(), keys_.Room()));
+  DecodeBytes();
+}
 
 // A decoded key or reply; whether it is a key for the queue.
 bool TerminalConsole::Take(const DecodedInput& input) {
@@ -144,14 +148,13 @@ bool TerminalConsole::Take(const DecodedInput& input) {
       if (QueryOutstanding()) NoteKittyCapable();
       break;
     case Kind::SecondaryAttributes:
-      if (QueryOutstanding() && input.value == kGnuScreen) renderer_.SetBackgroundColourErase(false);
+      if (QueryOutstanding() && input.number == kGnuScreen) renderer_.SetBackgroundColourErase(false);
       break;
     case Kind::PrimaryAttributes:
       NoteQueryAnswered();
       break;
     case Kind::CursorPosition:
-      cursorAwaited_ = false;
-      cursorReport_ = {static_cast<int>(input.value2), static_cast<int>(input.value)};
+      cursorReport_ = {static_cast<int>(input.column), static_cast<int>(input.row)};
       break;
     case Kind::NeedMore:
     case Kind::Nothing:

@@ -46,6 +46,12 @@ struct Link {
   volatile sig_atomic_t givenBack = 0;
   volatile sig_atomic_t queryOutstanding = 0;
   std::atomic<std::int64_t> querySentMs{0};
+  // When the process last went on after a stop (SIGCONT).
+  std::atomic<std::int64_t> continuedMs{0};
+  // The console is between its look at the mode and the end of a read of
+  // the terminal: a stop then leaves the input where it is, so that what
+  // the read gets and what waits stay in the order typed.
+  volatile sig_atomic_t reading = 0;
   termios found{};
   // Last: it is touched only over a stop or for keys typed before the
   // start, and the start touches as few pages as it can.
@@ -225,8 +231,10 @@ void GiveAway() {
   const std::int64_t deadline = NowMs() + kWayOutWriteMs;
   PopFlags(deadline);
   WriteBounded("\x1b[0m", 4, deadline);  // SGR 0: the console keeps its colours set
-  if (link.mode == kKeys) AwaitAnswer(true);
-  HoldWaitingInput();
+  if (!link.reading) {
+    if (link.mode == kKeys) AwaitAnswer(true);
+    HoldWaitingInput();
+  }
   SetModes(link.found);
   link.mode = kFound;
 }
@@ -238,6 +246,7 @@ void WriteWake(int signal) {
 
 void Wake(int signal) {
   const int savedErrno = errno;
+  if (signal == SIGCONT) link.continuedMs = NowMs();
   if (link.wake[1] >= 0) {
     WriteWake(signal);
   } else if (signal == SIGWINCH) {
@@ -369,12 +378,27 @@ void NoteQuerySent() {
 void NoteQueryAnswered() { link.queryOutstanding = 0; }
 bool QueryOutstanding() { return link.queryOutstanding != 0; }
 std::int64_t QuerySentMs() { return link.querySentMs.load(); }
+std::int64_t AnswerDueUntilMs() { return QueryOutstanding() ? QuerySentMs() + kReplyWaitMs : 0; }
 
 int LinkInput() { return Own(); }
 
 long ReadLink(std::uint8_t* bytes, std::size_t size) {
-  return RetryInterrupted([&] { return read(Own(), bytes, size); });
+  link.reading = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  long got = -1;
+  if (GivenAwayOverStop()) {
+    errno = EAGAIN;  // the console takes the terminal back first
+  } else {
+    got = RetryInterrupted([&] { return read(Own(), bytes, size); });
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  link.reading = 0;
+  return got;
 }
+
+bool GivenAwayOverStop() { return link.open && !link.givenBack && link.mode == kFound; }
+
+std::int64_t ContinuedMs() { return link.continuedMs.load(); }
 
 std::size_t TakeHeldInput(std::uint8_t* bytes, std::size_t room) {
   // A handler fills it only over a stop, and the continue comes after.

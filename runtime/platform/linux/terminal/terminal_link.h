@@ -61,12 +61,22 @@ void NoteQuerySent();
 void NoteQueryAnswered();
 bool QueryOutstanding();
 std::int64_t QuerySentMs();
+// Until when the answer to the outstanding query may come (0: none out).
+std::int64_t AnswerDueUntilMs();
 
 // The descriptor the console polls and reads the terminal on, and a read
 // of it that never waits (EAGAIN: nothing now, perhaps taken by a stop
 // between the poll and the read), interrupted reads retried; as read().
+// While the terminal is given away over a stop it reads nothing (EAGAIN):
+// what the stop held comes before what waits, so the console takes the
+// terminal back first. A stop during the read leaves the input in place.
 int LinkInput();
 long ReadLink(std::uint8_t* bytes, std::size_t size);
+// Whether a stop gave the terminal away and the console has not yet taken
+// it back (the continue may be in the self-pipe still).
+bool GivenAwayOverStop();
+// When the process last went on after a stop (0: never).
+std::int64_t ContinuedMs();
 
 // What the terminal held for us (typed before a stop, or under the found
 // modes): up to `room` bytes moved to `bytes`.
