@@ -1,12 +1,14 @@
 /* The least a pause of 100 ms can be, seen from the terminal: a byte, the
- * sleep, a byte. The program's Delay(100) is measured against it. */
-#include <time.h>
+ * sleep (slept as the program sleeps its pauses, bench/least_pause.h), a
+ * byte. The program's Delay(100) is measured against it. */
 #include <unistd.h>
 
+#include "bench/least_pause.h"
+
 int main(void) {
-  const struct timespec pause = {0, 100 * 1000 * 1000};
+  const struct timespec deadline = PauseDeadline(100);
   if (write(STDOUT_FILENO, "a", 1) < 0) return 1;
-  clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, NULL);
+  PauseUntil(deadline, STDIN_FILENO);
   if (write(STDOUT_FILENO, "b", 1) < 0) return 1;
   return 0;
 }

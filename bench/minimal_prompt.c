@@ -1,22 +1,25 @@
 /* The least a program can do to ask for the data file name on a terminal:
- * keys without echo, the page's colours, the screen cleared, the title and
- * the prompt, then a wait for a key. The whole program's start on a terminal
- * is measured against it.
+ * keys without echo, then the first screen in its least bytes (the page
+ * colours, the screen cleared, the title and the prompt), then a wait for
+ * a key. The whole program's start on a terminal is measured against it.
  *
- * Built with PAUSE_MS (minimal_paused_prompt), it sleeps that long before
- * the page, as the reading page pauses: the program's time to its first
- * prompt is measured against that one, both less the pause, so that what
- * the system adds to any pause (the late wake-up, the terminal's first
- * write after a quiet spell) counts on both sides. */
+ * Built with PAUSE_MS (minimal_paused_prompt), it pauses that long before
+ * the page as the program's reading page does, and the way the program
+ * does (bench/least_pause.h), its work placed as the program's: the
+ * terminal's modes set before the pause (the program sets them at its
+ * start, before its first page), the terminal watched within it. Both are
+ * measured less the pause, so that what the system adds to a pause counts
+ * on both sides alike. */
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "bench/least_pause.h"
 
 int main(void) {
   static const char kPage[] =
-      "\x1b[H\x1b[30;47m\x1b[2J"
-      "                             Porlanka -- beolvasás\r\n"
-      "Adatfájl-név:\x1b[0m";
+      "\x1b[;30;47m\x1b[2J\x1b[1;30H"
+      "Porlanka -- beolvasás\r\n"
+      "Adatfájl-név:";
   struct termios saved, keys;
   const int terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -25,8 +28,7 @@ int main(void) {
     tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   }
 #ifdef PAUSE_MS
-  const struct timespec pause = {0, PAUSE_MS * 1000L * 1000L};
-  clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, NULL);
+  PauseUntil(PauseDeadline(PAUSE_MS), STDIN_FILENO);
 #endif
   if (write(STDOUT_FILENO, kPage, sizeof kPage - 1) < 0) return 1;
   char key;

@@ -1,13 +1,24 @@
 /* The least a program can do for the example run without a terminal: the
- * page's 100 ms pause, the data file name read from standard input, the data
- * file read and echoed, the best set found, a key, the result file name, the
- * result shown and written, a last key. The whole program in line mode is
- * measured against it. */
+ * page's 100 ms pause (slept as the program sleeps it, bench/least_pause.h),
+ * the data file name read from standard input, the data file read as the
+ * program must read it (after the last number of a line the rest of the
+ * line skipped) and echoed, the best set found, a key, the result file
+ * name, the result shown and written, a last key. The whole program in line
+ * mode is measured against it, both less the pause. */
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
+
+#include "bench/least_pause.h"
 
 enum { kMaxItems = 10, kMaxCapacity = 10 };
+
+/* The rest of the line: up to and with its line end (CR LF, LF or CR). */
+static void SkipLine(FILE* file) {
+  int byte;
+  while ((byte = getc(file)) != EOF && byte != '\n' && byte != '\r') {
+  }
+  if (byte == '\r' && (byte = getc(file)) != '\n' && byte != EOF) ungetc(byte, file);
+}
 
 static void ReadLine(char* line, int size) {
   if (fgets(line, size, stdin) == NULL) line[0] = '\0';
@@ -15,13 +26,12 @@ static void ReadLine(char* line, int size) {
 }
 
 int main(void) {
-  const struct timespec pause = {0, 100 * 1000 * 1000};
   char name[256], key[256];
   int n = 0, h = 0, weight[kMaxItems + 1] = {0}, value[kMaxItems + 1] = {0};
   int best[kMaxItems + 1][kMaxCapacity + 1];
   int chosen[kMaxItems], count = 0;
 
-  nanosleep(&pause, NULL);
+  PauseUntil(PauseDeadline(100), -1);
   printf("%29sPorlanka -- beolvasás\nAdatfájl-név:", "");
   ReadLine(name, sizeof name);
   printf("%s\n", name);
@@ -30,9 +40,11 @@ int main(void) {
   if (fscanf(data, "%d %d", &n, &h) != 2 || n < 0 || n > kMaxItems || h < 0 || h > kMaxCapacity) {
     return 106;
   }
+  SkipLine(data);
   printf("N:%d, H:%d\n", n, h);
   for (int i = 1; i <= n; ++i) {
     if (fscanf(data, "%d %d", &weight[i], &value[i]) != 2) return 106;
+    SkipLine(data);
     printf("%3d.:%4d|%3d\n", i, weight[i], value[i]);
   }
   fclose(data);

@@ -11,7 +11,9 @@ namespace {
 using Row = std::vector<std::string>;
 using Grid = std::vector<Row>;
 
-constexpr const char* kPageColours = "\x1b[30;47m";  // SGR black on light grey
+// SGR black on light grey, the empty parameter first resetting whatever
+// the shell left on (bold, underline, ...), as the program's first colours must.
+constexpr const char* kPageColours = "\x1b[;30;47m";
 
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
@@ -123,8 +125,7 @@ class Writer {
 std::string ClearThenText(const Grid& page, const Page& wanted, const Page* before) {
   Writer out(Grid(kPageRows, Row(kPageColumns, " ")), before);
   if (before == nullptr) out.Append(kPageColours);
-  out.Append("\x1b[2J");  // ED 2
-  out.MoveTo(1, 1);
+  out.Append("\x1b[2J");  // ED 2; the cursor stays
   for (int row = 1; row <= kPageRows; ++row) {
     const int first = FirstText(page[row - 1]);
     if (first == 0) continue;

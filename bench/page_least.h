@@ -1,8 +1,9 @@
 // The least bytes that put a page of the program on an 80 x 25 terminal,
 // worked out from what the page shows alone, without the console's
 // renderer: the shorter of two plain encodings,
-//   - clear then text: the page colours, ED 2, home, then each row's text
-//     from its first to its last non-blank, reached by CR LF, CUF or CUP;
+//   - clear then text: the page colours, ED 2, then each row's text from
+//     its first to its last non-blank, reached the shortest way (CR LF,
+//     CUF, CUB or CUP, from wherever the cursor is known to stand);
 //   - row by row: each row that differs from what the terminal shows,
 //     reached at its first differing column, its text up to the last
 //     differing one, and EL where the old row reaches further.

@@ -1,29 +1,33 @@
 // The whole program's costs, each against a baseline run side by side with
-// it in the same folder:
-//   run     the example run in line mode (the keys piped, no terminal)
-//           against a minimal C program that does the same file reads and
-//           writes and the same 100 ms pause: the medians of the wall times;
-//   memory  the peak memory (max RSS) of that run against /bin/true;
-//   prompt  the time from start to the first prompt on a terminal (a
+// it in the same folder (interleaved, which first drawn at random):
+//   prompt  the time from the exec to the first prompt on a terminal (a
 //           pseudo-terminal that answers nothing), less the page's 100 ms
-//           pause, against a minimal C program that writes the same prompt
-//           to the same terminal after the same pause, less the pause too
-//           (what the system adds to a pause counts on both sides, as in
-//           the run): the medians;
-//   calls   the system calls made on that terminal until the prompt is
-//           written (its write included), counted by strace, against the
-//           same minimal C program (the loader's calls are the same in both);
-//           and the system calls a key typed at the prompt costs, each key
-//           after the echo of the one before, against the least a key
-//           costs (its read and its echo).
+//           pause, against a C program that writes the first screen's least
+//           bytes after a pause slept as the program sleeps it, less the
+//           pause too (bench/minimal_prompt.c); and, without a goal, against
+//           the same C program without a pause: the medians;
+//   run     the example run in line mode (the keys piped, no terminal) from
+//           the exec to the end, less its pause, against a C program that
+//           does the same file reads and writes the least way
+//           (bench/minimal_run.c): the medians;
+//   memory  the peak memory (max RSS) of that run against /bin/true;
+//   wait    the CPU time of the program's process in a 5-second key wait at
+//           the name prompt;
+//   calls   the system calls of the program's process, counted by strace
+//           on the terminal in the example run: to the first prompt (its
+//           write included; the loader's calls are the same in both) against
+//           the C prompt, those begun during the 5-second key wait, per
+//           typed key at the name prompt, and from the last key to the end,
+//           beside those of the C program of the result step
+//           (bench/minimal_result.c).
 //
-//   program_bench [run] [memory] [prompt] [calls]      (all four by default)
+//   program_bench [prompt] [run] [memory] [wait] [calls]      (all by default)
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,30 +45,38 @@ using bench::Folder;
 using bench::Median;
 using bench::NowMs;
 using bench::ReadWholeFile;
+using bench::Terminal;
 using bench::Verdict;
 
 const char* const kProgram = PORLANKA_BINARY;
 const char* const kMinimalRun = MINIMAL_RUN;
 const char* const kMinimalPrompt = MINIMAL_PROMPT;
 const char* const kMinimalPausedPrompt = MINIMAL_PAUSED_PROMPT;
+const char* const kMinimalResult = MINIMAL_RESULT;
 
-constexpr double kRunGoal = 1.5;      // at most this many times the minimal run
-constexpr double kMemoryGoalMiB = 4;  // at most this much more than /bin/true
-constexpr double kPromptGoal = 1.1;   // at most this many times the minimal paused prompt
-constexpr int kCallsGoal = 89;        // at most this many more than the minimal prompt (the pause
-                                      // makes 2 more when its last millisecond is slept)
-constexpr int kLeastCallsPerKey = 2;  // the read and the echo's write
-constexpr int kKeyCallsGoal = 1;      // at most this many more a key: the wait for it
-constexpr int kTypedKeys = 20;
-constexpr double kPauseMs = 100;      // the reading page's pause before its prompt
-constexpr int kRuns = 15;
-constexpr int kPrompts = 31;
+constexpr double kRunGoal = 1.5;       // at most this many times the minimal run, both less the pause
+constexpr double kMemoryGoalMiB = 4;   // at most this much more than /bin/true
+constexpr double kPromptGoal = 1.1;    // at most this many times the same-sleep C prompt
+constexpr double kWaitGoalMs = 5;      // CPU during the key wait
+constexpr int kCallsGoal = 60;         // to the prompt: at most this many more than the C prompt
+constexpr int kWaitCallsGoal = 0;      // begun during the key wait: it is one wait
+constexpr double kKeyCallsGoal = 3;    // per typed key
+constexpr int kEndCallsGoal = 8;       // from the last key to the end
+constexpr double kPauseMs = 100;       // the reading page's pause before its prompt
+constexpr int kRuns = 101;
+constexpr int kPrompts = 151;
+constexpr int kWaitSeconds = 5;
 
 const char kKeys[] = "adat.txt\n\neredm.txt\n\n";  // name, key, name, key
-const char kPrompt[] = "Adatf\xC3\xA1jl-n\xC3\xA9v:";  // as the terminal gets it, in UTF-8
+const std::string kPrompt = "Adatf\xC3\xA1jl-n\xC3\xA9v:";  // as the terminal gets it, in UTF-8
+
+void PlainStart() {
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LANG", "C.UTF-8", 1);
+}
 
 struct Ended {
-  double ms = 0;      // from the fork to the end
+  double ms = 0;      // from the exec to the end
   long maxRssKiB = 0;
   bool ok = false;    // exit code 0 (and, for a run, the right result file)
 };
@@ -77,7 +89,6 @@ Ended RunPiped(const char* path, const Folder& folder) {
   if (pipe(keys) != 0) return {};
   [[maybe_unused]] const ssize_t queued = write(keys[1], kKeys, sizeof kKeys - 1);
   close(keys[1]);
-  const double start = NowMs();
   const pid_t child = fork();
   if (child == 0) {
     setsid();
@@ -87,6 +98,7 @@ Ended RunPiped(const char* path, const Folder& folder) {
     dup2(transcript, STDOUT_FILENO);
     close(keys[0]);
     close(transcript);
+    bench::ExecMs() = NowMs();
     execl(path, path, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -95,7 +107,7 @@ Ended RunPiped(const char* path, const Folder& folder) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   Ended ended;
-  ended.ms = NowMs() - start;
+  ended.ms = NowMs() - bench::ExecMs();
   ended.maxRssKiB = usage.ru_maxrss;
   ended.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return ended;
@@ -110,18 +122,18 @@ void MeasureRun(const Folder& folder) {
   RunPiped(kMinimalRun, folder);
   std::vector<double> program, minimal;
   bool ok = true;
-  for (int i = 0; i < kRuns; ++i) {
-    const Ended mine = RunPiped(kProgram, folder);
-    ok = ok && mine.ok && WroteTheResult(folder);
-    program.push_back(mine.ms);
-    const Ended least = RunPiped(kMinimalRun, folder);
-    ok = ok && least.ok && WroteTheResult(folder);
-    minimal.push_back(least.ms);
-  }
+  auto run = [&](const char* path, std::vector<double>& times) {
+    const Ended ended = RunPiped(path, folder);
+    ok = ok && ended.ok && WroteTheResult(folder);
+    times.push_back(ended.ms - kPauseMs);
+  };
+  bench::Interleaved(
+      kRuns, [&] { run(kProgram, program); }, [&] { run(kMinimalRun, minimal); });
   const double ratio = Median(program) / Median(minimal);
-  std::printf("whole run in line mode: %.1f ms = %.2f x minimal C %.1f ms (goal %.2f x) %s%s\n",
-              Median(program), ratio, Median(minimal), kRunGoal, Verdict(ok && ratio <= kRunGoal),
-              ok ? "" : " (a run did not end well)");
+  std::printf("whole run in line mode less its pause, median of %zu: %.3f ms = %.2f x minimal C "
+              "%.3f ms (goal %.2f x) %s%s\n",
+              program.size(), Median(program), ratio, Median(minimal), kRunGoal,
+              Verdict(ok && ratio <= kRunGoal), ok ? "" : " (a run did not end well)");
 }
 
 void MeasureMemory(const Folder& folder) {
@@ -141,153 +153,193 @@ void MeasureMemory(const Folder& folder) {
       kMemoryGoalMiB, Verdict(ok && extraMiB <= kMemoryGoalMiB), ok ? "" : " (a run did not end well)");
 }
 
-// Reads the terminal's side `master` until the prompt has come; false when
-// it does not come within 5 s of `start` or the terminal closes.
-bool ReadUntilPrompt(int master, double start) {
-  std::string written;
-  while (NowMs() - start < 5000) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char bytes[4096];
-    const ssize_t got = read(master, bytes, sizeof bytes);
-    if (got <= 0) return false;
-    written.append(bytes, static_cast<std::size_t>(got));
-    if (written.find(kPrompt) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Starts `path` on a new 80 x 25 pseudo-terminal as its controlling terminal
-// and all its standard handles; the time until the prompt has reached the
-// terminal, or a negative number when it does not come within 5 s.
+// Starts `path` on a new 80 x 25 pseudo-terminal; the time from its exec
+// until the prompt's last byte has reached the terminal, or a negative
+// number when it does not come within 5 s.
 double TimeToPrompt(const char* path, const Folder& folder) {
-  const double start = NowMs();
-  int master = -1;
-  const pid_t child = bench::StartOnTerminal(path, folder, master);
-  if (child < 0) return -1;
-  const double seen = ReadUntilPrompt(master, start) ? NowMs() - start : -1;
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(master);
-  return seen;
+  Terminal terminal(path, folder, PlainStart);
+  if (!terminal.WaitFor(kPrompt, 0, 0)) return -1;
+  const std::size_t end = terminal.Output().find(kPrompt) + kPrompt.size() - 1;
+  return terminal.CameMs(end) - bench::ExecMs();
 }
 
 void MeasurePrompt(const Folder& folder) {
-  TimeToPrompt(kProgram, folder);  // warm the caches for both
+  TimeToPrompt(kProgram, folder);  // warm the caches for all
   TimeToPrompt(kMinimalPausedPrompt, folder);
-  std::vector<double> program, minimal;
+  TimeToPrompt(kMinimalPrompt, folder);
+  std::vector<double> program, paused, unpaused;
   bool ok = true;
-  for (int i = 0; i < kPrompts; ++i) {
-    const double mine = TimeToPrompt(kProgram, folder);
-    const double least = TimeToPrompt(kMinimalPausedPrompt, folder);
-    ok = ok && mine >= 0 && least >= 0;
-    program.push_back(mine - kPauseMs);
-    minimal.push_back(least - kPauseMs);
-  }
-  const double ratio = Median(program) / Median(minimal);
+  auto time = [&](const char* path, std::vector<double>& times, double pause) {
+    const double ms = TimeToPrompt(path, folder);
+    ok = ok && ms >= 0;
+    times.push_back(ms - pause);
+  };
+  bench::Interleaved(
+      kPrompts, [&] { time(kProgram, program, kPauseMs); },
+      [&] {
+        time(kMinimalPausedPrompt, paused, kPauseMs);
+        time(kMinimalPrompt, unpaused, 0);
+      });
+  const double ratio = Median(program) / Median(paused);
   std::printf(
-      "time to the first prompt less the pause: %.2f ms = %.2f x minimal C with the same pause "
-      "%.2f ms (goal %.2f x) %s%s\n",
-      Median(program), ratio, Median(minimal), kPromptGoal, Verdict(ok && ratio <= kPromptGoal),
-      ok ? "" : " (a prompt did not come)");
+      "exec to the first prompt less the pause, median of %zu: %.3f ms = %.2f x minimal C with the "
+      "same pause %.3f ms (goal %.2f x) %s%s\n",
+      program.size(), Median(program), ratio, Median(paused), kPromptGoal,
+      Verdict(ok && ratio <= kPromptGoal), ok ? "" : " (a prompt did not come)");
+  std::printf("exec to the first prompt less the pause, against minimal C without a pause %.3f ms: "
+              "%.2f x (no goal)\n",
+              Median(unpaused), Median(program) / Median(unpaused));
 }
 
-// Runs `path` under strace on a terminal until its prompt has come; the
-// number of system calls up to the write of the prompt, -1 when it does not
-// come within 5 s.
-int CallsToPrompt(const char* path, const Folder& folder) {
-  const std::string trace = folder.Path("calls.trace");
-  std::string words[] = {"strace", "-qq", "-s", "256", "-o", trace, path};
+// The CPU time of process `pid` so far.
+double ProcessCpuMs(pid_t pid) {
+  clockid_t clock{};
+  timespec spent{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0) return -1;
+  return static_cast<double>(spent.tv_sec) * 1000 + static_cast<double>(spent.tv_nsec) / 1e6;
+}
+
+void MeasureWait(const Folder& folder) {
+  Terminal terminal(kProgram, folder, PlainStart);
+  double spent = -1;
+  if (terminal.WaitFor(kPrompt, 0)) {
+    const double before = ProcessCpuMs(terminal.Child());
+    sleep(kWaitSeconds);
+    const double after = ProcessCpuMs(terminal.Child());
+    if (before >= 0 && after >= 0) spent = after - before;
+  }
+  std::printf("CPU of the program's process in a %d s key wait: %.3f ms (goal under %.0f ms) %s\n",
+              kWaitSeconds, spent, kWaitGoalMs, Verdict(spent >= 0 && spent < kWaitGoalMs));
+}
+
+double RealNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A run under strace -ttt: each system call's line and the wall-clock time
+// it began at.
+struct Trace {
+  std::vector<std::pair<double, std::string>> calls;
+
+  explicit Trace(const std::string& path) {
+    std::ifstream lines(path);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t blank = line.find(' ');
+      if (blank == std::string::npos) continue;
+      calls.emplace_back(std::stod(line.substr(0, blank)) * 1000, line.substr(blank + 1));
+    }
+  }
+  // The calls begun within [from, to).
+  int Between(double from, double to) const {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& call) {
+      return call.first >= from && call.first < to;
+    }));
+  }
+  // The calls up to the write of the prompt, that write included; strace
+  // writes the prompt's bytes beyond ASCII in octal: its ASCII part tells.
+  int ToPrompt() const {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].second.rfind("write(", 0) == 0 && calls[i].second.find("jl-n") != std::string::npos) {
+        return static_cast<int>(i) + 1;
+      }
+    }
+    return -1;
+  }
+};
+
+struct Calls {
+  bool ok = false;
+  int toPrompt = -1, inWait = -1, atEnd = -1;
+  double perKey = -1;
+};
+
+// Runs `path` under strace on a terminal: the calls to its first screen's
+// prompt `prompt`; then after a key wait of `waitSeconds` (none: 0), the
+// file name `typed` key by key, each after the echo of the one before; then
+// for the program the rest of the example run; then the last key and the end.
+Calls TraceRun(const char* path, const std::string& prompt, int waitSeconds, const std::string& typed,
+               bool example, const Folder& folder) {
+  unlink(folder.Path("eredm.txt").c_str());
+  const std::string tracePath = folder.Path("calls.trace");
+  std::string words[] = {"strace", "-qq", "-ttt", "-s", "256", "-o", tracePath, path};
   char* arguments[std::size(words) + 1] = {};
   for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
-  int master = -1;
-  const pid_t child = bench::StartOnTerminal("strace", folder, master, nullptr, arguments);
-  if (child < 0) return -1;
-  const bool prompted = ReadUntilPrompt(master, NowMs());
-  kill(-child, SIGKILL);  // strace and the program: the session and group it leads
-  waitpid(child, nullptr, 0);
-  close(master);
-  if (!prompted) return -1;
-  // strace writes the prompt's bytes beyond ASCII in octal: its ASCII part tells.
-  std::ifstream lines(trace);
-  int calls = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++calls;
-    if (line.rfind("write(", 0) == 0 && line.find("jl-n") != std::string::npos) return calls;
+  Calls calls;
+  double waitFrom = 0, waitTo = 0, firstKey = 0, lastKey = 0, endKey = 0;
+  {
+    Terminal terminal("strace", folder, PlainStart, arguments);
+    if (!terminal.WaitFor(prompt, 0)) return calls;
+    waitFrom = RealNowMs();
+    if (waitSeconds > 0) sleep(static_cast<unsigned>(waitSeconds));
+    waitTo = RealNowMs();
+    firstKey = RealNowMs();
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      if (i + 1 == typed.size()) lastKey = RealNowMs();
+      terminal.TypeEchoed(typed.substr(i, 1), 5);
+    }
+    if (example) {
+      terminal.Type("\r");
+      if (!terminal.WaitFor("4|  5", 0)) return calls;
+      const std::size_t page2 = terminal.Output().size();
+      terminal.Type("x");
+      if (!terminal.WaitFor("neve:", page2)) return calls;
+      terminal.Type("eredm.txt\r");
+      if (!terminal.WaitFor(":7", page2)) return calls;
+    } else {
+      terminal.Type("\r");
+      if (!terminal.WaitFor(":7", 0)) return calls;
+    }
+    endKey = RealNowMs();
+    if (terminal.EndAfter("y") < 0) return calls;
   }
-  return -1;
+  const Trace trace(tracePath);
+  calls.toPrompt = trace.ToPrompt();
+  calls.inWait = trace.Between(waitFrom, waitTo);
+  calls.perKey = trace.Between(firstKey, lastKey) / static_cast<double>(typed.size() - 1);
+  calls.atEnd = trace.Between(endKey, 1e300);
+  calls.ok = calls.toPrompt > 0;
+  return calls;
 }
 
-// Reads the terminal until `text` has come or 5 s have passed.
-bool ReadUntil(int master, const std::string& text) {
-  std::string written;
-  const double start = NowMs();
-  while (NowMs() - start < 5000) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char bytes[4096];
-    const ssize_t got = read(master, bytes, sizeof bytes);
-    if (got <= 0) return false;
-    written.append(bytes, static_cast<std::size_t>(got));
-    if (written.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The system calls from the read of the first key typed at the prompt to
-// the read of the last, a key, each typed once the one before is echoed:
-// their number over the keys between; -1 when the keys did not come back.
-double CallsPerKey(const Folder& folder) {
-  const std::string trace = folder.Path("keys.trace");
-  std::string words[] = {"strace", "-qq", "-o", trace, kProgram};
+// The C prompt's calls to its prompt.
+int CPromptCalls(const Folder& folder) {
+  const std::string tracePath = folder.Path("calls.trace");
+  std::string words[] = {"strace", "-qq", "-ttt", "-s", "256", "-o", tracePath, kMinimalPrompt};
   char* arguments[std::size(words) + 1] = {};
   for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
-  int master = -1;
-  const pid_t child = bench::StartOnTerminal("strace", folder, master, nullptr, arguments);
-  if (child < 0) return -1;
-  bool echoed = ReadUntilPrompt(master, NowMs());
-  for (int key = 0; key < kTypedKeys && echoed; ++key) {
-    const char typed[2] = {static_cast<char>('a' + key), 0};
-    echoed = write(master, typed, 1) == 1 && ReadUntil(master, typed);
+  {
+    Terminal terminal("strace", folder, PlainStart, arguments);
+    if (!terminal.WaitFor(kPrompt, 0) || terminal.EndAfter("y") < 0) return -1;
   }
-  kill(-child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(master);
-  if (!echoed) return -1;
-  std::ifstream lines(trace);
-  int line = 0, first = -1, last = -1;
-  // strace shows a read as read(3, "a", 4096): the first key's and the last one's.
-  const std::string firstKey = ", \"a\", ";
-  const std::string lastKey = std::string(", \"") + static_cast<char>('a' + kTypedKeys - 1) + "\", ";
-  for (std::string text; std::getline(lines, text); ++line) {
-    if (text.rfind("read(", 0) != 0) continue;
-    if (text.find(firstKey) != std::string::npos) first = line;
-    if (text.find(lastKey) != std::string::npos) last = line;
-  }
-  if (first < 0 || last <= first) return -1;
-  return static_cast<double>(last - first) / (kTypedKeys - 1);
+  return Trace(tracePath).ToPrompt();
 }
 
 void MeasureCalls(const Folder& folder) {
-  const int program = CallsToPrompt(kProgram, folder);
-  const int minimal = CallsToPrompt(kMinimalPrompt, folder);
-  const bool ok = program > 0 && minimal > 0;
-  std::printf("system calls before the first prompt: %d = minimal C %d + %d (goal at most +%d) %s%s\n",
-              program, minimal, program - minimal, kCallsGoal,
-              Verdict(ok && program - minimal <= kCallsGoal),
+  const Calls program = TraceRun(kProgram, kPrompt, kWaitSeconds, "adat.txt", true, folder);
+  const Calls minimal = TraceRun(kMinimalResult, "neve:", 0, "eredm.txt", false, folder);
+  const int cPrompt = CPromptCalls(folder);
+  const bool ok = program.ok && cPrompt > 0;
+  std::printf("system calls to the first prompt: %d = minimal C %d + %d (goal at most +%d) %s%s\n",
+              program.toPrompt, cPrompt, program.toPrompt - cPrompt, kCallsGoal,
+              Verdict(ok && program.toPrompt - cPrompt <= kCallsGoal),
               ok ? "" : " (strace did not trace the prompt)");
-  const double perKey = CallsPerKey(folder);
-  std::printf("system calls per key typed at the prompt: %.2f = least %d + %.2f (goal at most +%d) %s%s\n",
-              perKey, kLeastCallsPerKey, perKey - kLeastCallsPerKey, kKeyCallsGoal,
-              Verdict(perKey > 0 && perKey - kLeastCallsPerKey <= kKeyCallsGoal),
-              perKey > 0 ? "" : " (the keys did not come back)");
+  std::printf("system calls begun during a %d s key wait: %d (goal %d) %s\n", kWaitSeconds,
+              program.inWait, kWaitCallsGoal, Verdict(program.ok && program.inWait <= kWaitCallsGoal));
+  std::printf("system calls per typed key at a name prompt: %.2f, minimal C %.2f (goal at most %.0f) %s\n",
+              program.perKey, minimal.perKey, kKeyCallsGoal,
+              Verdict(program.ok && program.perKey <= kKeyCallsGoal));
+  std::printf("system calls from the last key to the end: %d, minimal C %d (goal at most %d) %s\n",
+              program.atEnd, minimal.atEnd, kEndCallsGoal,
+              Verdict(program.ok && program.atEnd <= kEndCallsGoal));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> figures(argv + 1, argv + argc);
-  if (figures.empty()) figures = {"run", "memory", "prompt", "calls"};
+  if (figures.empty()) figures = {"prompt", "run", "memory", "wait", "calls"};
   const Folder folder;
   for (const std::string& figure : figures) {
     if (figure == "run") {
@@ -296,10 +348,13 @@ int main(int argc, char** argv) {
       MeasureMemory(folder);
     } else if (figure == "prompt") {
       MeasurePrompt(folder);
+    } else if (figure == "wait") {
+      MeasureWait(folder);
     } else if (figure == "calls") {
       MeasureCalls(folder);
     } else {
-      std::fprintf(stderr, "program_bench: no figure %s (run, memory, prompt, calls)\n", figure.c_str());
+      std::fprintf(stderr, "program_bench: no figure %s (prompt, run, memory, wait, calls)\n",
+                   figure.c_str());
       return 2;
     }
     std::fflush(stdout);

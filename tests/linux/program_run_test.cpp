@@ -102,8 +102,9 @@ void ExpectSameCells(const Shown& least, const Shown& program) {
 }
 
 // The benchmark's least bytes for both pages of the example run, played in
-// a terminal of their own, show the same cells, colours and cursor as the
-// program does: what the benchmark measures the program against is the page.
+// a terminal of their own (its cursor away from home: the least assumes
+// nowhere), show the same cells, colours and cursor as the program does:
+// what the benchmark measures the program against is the page.
 TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
   dir_.Write("adat.txt", kExample);
   const bench::Page reading = bench::ReadingPage();
@@ -125,7 +126,8 @@ TEST_F(ProgramRun, LeastBytesOfBothPagesShowWhatTheProgramShows) {
   const Shown page2 = ShownBy(*session_);
 
   const TmuxSession least(80, 25,
-                          "cd '" + dir_.path() + "' && stty raw -echo && cat least1 && head -c 1 >/dev/null && "
+                          "cd '" + dir_.path() + "' && stty raw -echo && printf '\\033[12;40H' && cat least1 && "
+                          "head -c 1 >/dev/null && "
                           "cat least2; exec sleep 600");
   ASSERT_TRUE(least.WaitForText("  3.:   4|  5"));
   ASSERT_TRUE(cursorAt(least, "0,0"));

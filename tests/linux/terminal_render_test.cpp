@@ -130,10 +130,10 @@ TEST(TerminalRender, ColoursInPcOrderBecomeAnsiCodes) {
     std::uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x70, "\x1b[0;30;47m"},  {0x07, "\x1b[0;37;40m"},  {0x1F, "\x1b[0;97;44m"},
-      {0x4E, "\x1b[0;93;41m"},  {0x36, "\x1b[0;33;46m"},  {0xF0, "\x1b[0;30;107m"},
-      {0x8C, "\x1b[0;91;100m"}, {0x5D, "\x1b[0;95;45m"},  {0x21, "\x1b[0;34;42m"},
-      {0x63, "\x1b[0;36;43m"},  {0x2A, "\x1b[0;92;42m"},
+      {0x70, "\x1b[;30;47m"},  {0x07, "\x1b[;37;40m"},  {0x1F, "\x1b[;97;44m"},
+      {0x4E, "\x1b[;93;41m"},  {0x36, "\x1b[;33;46m"},  {0xF0, "\x1b[;30;107m"},
+      {0x8C, "\x1b[;91;100m"}, {0x5D, "\x1b[;95;45m"},  {0x21, "\x1b[;34;42m"},
+      {0x63, "\x1b[;36;43m"},  {0x2A, "\x1b[;92;42m"},
   };
   for (const auto& c : cases) {
     Screen screen({10, 3});
@@ -149,7 +149,7 @@ TEST(TerminalRender, CellsShowCp852AsUtf8AndControlBytesAsPcGlyphs) {
   screen.Write(8, 1, std::string(1, '\0'), 0x07);
   screen.model->SetCursor({10, 1});
   EXPECT_EQ(screen.Flush(),
-            "\x1b[H\x1b[0;37;40m\u263A\u25BA\u25C4\u2302\u00E1\u2500\u25A0 \x1b[C");
+            "\x1b[H\x1b[;37;40m\u263A\u25BA\u25C4\u2302\u00E1\u2500\u25A0 \x1b[C");
 }
 
 // The colours stay set from one operation to the next: they change only
@@ -159,7 +159,7 @@ TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
   screen.Write(1, 1, "Hello", 0x70);
   screen.Write(6, 1, "!", 0x74);
   screen.model->SetCursor({7, 1});
-  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47mHello\x1b[31m!");
+  EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[;30;47mHello\x1b[31m!");
   EXPECT_EQ(screen.Flush(), "");
 
   // 'e' becomes 'a', the 'l' written again is no change.
@@ -195,13 +195,41 @@ TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
   screen.ExpectShowsModel();
 }
 
+// A cell written into the last column leaves the terminal's cursor in a
+// pending wrap; the echo goes on in the next row by CR LF (or LF where the
+// tty returns the carriage), and back along the row by CR, never by CUB,
+// whose start there differs from terminal to terminal.
+TEST(TerminalRender, FromTheLastColumnTheCursorMovesOnByCarriageReturn) {
+  const struct {
+    bool rendererKnowsCrlf;
+    Point cursor;
+    const char* after;  // the bytes after the cell's own
+  } cases[] = {
+      {false, {1, 2}, "\r\n"},
+      {true, {1, 2}, "\n"},
+      {true, {3, 2}, "\n\x1b[2C"},
+      {true, {75, 1}, "\r\x1b[74C"},
+      {true, {1, 1}, "\r"},
+  };
+  for (const auto& c : cases) {
+    Screen screen({80, 3}, true, true, c.rendererKnowsCrlf);
+    screen.Write(79, 1, "a", 0x70);
+    screen.model->SetCursor({80, 1});
+    screen.Flush();
+    screen.Write(80, 1, "b", 0x70);
+    screen.model->SetCursor(c.cursor);
+    EXPECT_EQ(screen.Flush(), std::string("b") + c.after) << c.cursor.col << "," << c.cursor.row;
+    screen.ExpectShowsModel();
+  }
+}
+
 TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
   {
     // The whole screen blank (a window that is the whole screen, cleared):
     // one erase of the screen; then only what differs from it.
     Screen screen({20, 3});
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));
-    EXPECT_EQ(screen.Flush(), "\x1b[0;30;47m\x1b[2J\x1b[H");
+    EXPECT_EQ(screen.Flush(), "\x1b[;30;47m\x1b[2J\x1b[H");
     screen.ExpectShowsModel();
     screen.model->Fill({1, 1, 20, 3}, PaletteCell(' ', 0x70));  // as shown already
     EXPECT_EQ(screen.Flush(), "");
@@ -234,7 +262,7 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     // cells the console never had left alone.
     Screen screen({20, 3});
     screen.model->Fill({1, 1, 20, 2}, PaletteCell(' ', 0x70));
-    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[K\n\x1b[K\x1b[H");
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[;30;47m\x1b[K\n\x1b[K\x1b[H");
     screen.ExpectShowsModel();
   }
   {
@@ -242,7 +270,7 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     Screen screen({20, 2});
     screen.model->Fill({1, 1, 15, 1}, PaletteCell(' ', 0x70));
     screen.model->Fill({1, 2, 3, 2}, PaletteCell(' ', 0x70));
-    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m\x1b[15X\n   \x1b[H");
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[;30;47m\x1b[15X\n   \x1b[H");
     screen.ExpectShowsModel();
   }
   {
@@ -250,7 +278,7 @@ TEST(TerminalRender, BlankRunsAreErasedWhereTheBackgroundColourEraseAllows) {
     Screen screen({12, 2}, true, false);
     screen.model->Fill({1, 1, 12, 1}, PaletteCell(' ', 0x70));
     screen.model->Fill({1, 2, 12, 2}, DefaultCell(' '));
-    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[0;30;47m            \x1b[2H\x1b[0m\x1b[K\x1b[H");
+    EXPECT_EQ(screen.Flush(), "\x1b[H\x1b[;30;47m            \r\n\x1b[0m\x1b[K\x1b[H");
     screen.ExpectShowsModel();
     // Nor the whole screen in colour by one erase.
     screen.model->Fill({1, 1, 12, 2}, PaletteCell(' ', 0x70));

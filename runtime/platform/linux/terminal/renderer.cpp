@@ -165,9 +165,10 @@ void Renderer::PutCell(int col, int row) {
   const Utf8Bytes& glyph = TerminalGlyphOf(cell.character);
   out_.Append(std::string_view(glyph.bytes, glyph.length));
   model_.Shown(col, row) = cell;
-  // In the last column the terminal holds the cursor in a pending wrap,
-  // which terminals treat differently: place it afresh next time.
-  cursor_ = col == model_.Size().col ? kNowhere : Point{col + 1, row};
+  // In the last column the terminal holds the cursor in a pending wrap
+  // (kept one column beyond the last here), from which terminals move
+  // differently; only CR leaves it the same way on all of them.
+  cursor_ = {col + 1, row};
 }
 
 // Whether the current colours show `cell` as wanted: the same colours, or
@@ -195,13 +196,14 @@ Renderer::MoveChoice Renderer::CheapestMove(int col, int row) const {
     if (cost < best.cost) best = {move, cost};
   };
   if (cursor_.col == 0) return best;  // unknown: only CUP lands for sure
+  const bool wrapPending = cursor_.col > model_.Size().col;
   if (cursor_.row == row) {
     if (col > cursor_.col) {
       consider(Move::Forward, RelativeMoveCost(col - cursor_.col));
     } else if (col == 1) {
       consider(Move::Return, 1);
     } else {
-      consider(Move::Back, RelativeMoveCost(cursor_.col - col));
+      if (!wrapPending) consider(Move::Back, RelativeMoveCost(cursor_.col - col));
       consider(Move::ReturnForward, 1 + RelativeMoveCost(col - 1));
     }
   } else if (row == cursor_.row + 1 && row <= model_.Size().row) {
@@ -297,7 +299,9 @@ void Renderer::SetPen(const Cell& cell) {
       pen_ < 0 || ForegroundCode(static_cast<std::uint8_t>(pen_)) != ForegroundCode(attribute);
   const bool newBackground =
       pen_ < 0 || BackgroundCode(static_cast<std::uint8_t>(pen_)) != BackgroundCode(attribute);
-  out_.Append(pen_ == kPenUnknown ? "\x1b[0;" : "\x1b[");  // SGR, from a clean state if unknown
+  // SGR; from unknown colours the empty first parameter (0) resets first
+  // whatever else the shell may have left on.
+  out_.Append(pen_ == kPenUnknown ? "\x1b[;" : "\x1b[");
   if (newForeground) out_.AppendNumber(static_cast<unsigned>(ForegroundCode(attribute)));
   if (newForeground && newBackground) out_.Append(';');
   if (newBackground) out_.AppendNumber(static_cast<unsigned>(BackgroundCode(attribute)));

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace platform::terminal {
 
@@ -35,19 +34,19 @@ std::array<char32_t, 256> characterOfByte;  // the set's byte → Unicode
 std::array<Utf8Bytes, 256> glyphInSet;      // a CP852 cell byte → the set's byte
 
 // The names glibc gives UTF-8 and ASCII (the C and POSIX locales).
-bool KeepsUtf8(const std::string& codeset) {
+bool KeepsUtf8(const char* codeset) {
   static constexpr const char* kNames[] = {"UTF-8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"};
   for (const char* name : kNames) {
-    if (strcasecmp(codeset.c_str(), name) == 0) return true;
+    if (strcasecmp(codeset, name) == 0) return true;
   }
-  return codeset.empty();
+  return codeset[0] == '\0';
 }
 
 // The character of each byte of `codeset`, through iconv; false where the
 // set is unknown, has characters of more than one byte or is no ASCII
 // superset.
-bool ReadEightBitSet(const std::string& codeset) {
-  const iconv_t converter = iconv_open("UTF-32LE", codeset.c_str());
+bool ReadEightBitSet(const char* codeset) {
+  const iconv_t converter = iconv_open("UTF-32LE", codeset);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   bool oneByteEach = true;
   for (int byte = 0; byte < 256 && oneByteEach; ++byte) {
@@ -103,11 +102,14 @@ bool NameKeepsUtf8(const char* name) {
   }
   const char* dot = std::strchr(name, '.');
   if (dot == nullptr) return false;
-  std::string codeset;
-  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
-    if (*p != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  // The code set up to a modifier (@...), dashes left out, is "utf8" in any case.
+  const char* p = dot + 1;
+  for (const char* want = "utf8"; *want != '\0'; ++p) {
+    if (*p == '-') continue;
+    if (std::tolower(static_cast<unsigned char>(*p)) != *want++) return false;
   }
-  return codeset == "utf8";
+  while (*p == '-') ++p;
+  return *p == '\0' || *p == '@';
 }
 
 }  // namespace
@@ -116,7 +118,8 @@ void ChooseTerminalCharset() {
   if (NameKeepsUtf8(CharacterLocaleName())) return;
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return;  // not installed: the C locale's ASCII
-  const std::string codeset = nl_langinfo_l(CODESET, locale);
+  char codeset[128] = {};  // glibc's names are a few bytes long
+  std::strncpy(codeset, nl_langinfo_l(CODESET, locale), sizeof codeset - 1);
   freelocale(locale);
   if (KeepsUtf8(codeset) || !ReadEightBitSet(codeset)) return;
   MakeGlyphsInSet();
