@@ -18,6 +18,7 @@
 #include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/byte_queue.h"
 #include "runtime/platform/linux/terminal/key_decoder.h"
+#include "runtime/platform/linux/terminal/terminal_modes.h"
 
 namespace platform::terminal {
 
@@ -162,7 +163,7 @@ void SendOwedWaiting() {
 }
 
 void SetModes(const termios& modes) {
-  RetryInterrupted([&] { return tcsetattr(link.input, TCSANOW, &modes); });
+  SetModesNow(link.input, modes);
 }
 
 termios WithoutSignalCharacters(termios modes) {
