@@ -257,4 +257,29 @@ TEST_F(ProgramAsAJob, StopsByTheSignalThatAskedForIt) {
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
+// Put into the background after a stop, the program does not take the
+// terminal from the shell, although it read keys from it before the stop:
+// it stops again, and goes on where it was once in the foreground.
+TEST_F(ProgramAsAJob, ContinuedInTheBackgroundLeavesTheTerminalToTheShell) {
+  Run("'" + kProgram + "'");
+  const pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(tmux_->WaitForText("Adatfájl-név:"));
+  tmux_->SendKeys({"-l", "ad"});
+  ASSERT_TRUE(tmux_->WaitForText("Adatfájl-név:ad"));
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
+  Run("bg");
+  EXPECT_TRUE(WaitUntil([&] { return Stopped(pid) && OutputOf("jobs", "jobs").find("Stopped") !=
+                                                           std::string::npos; }, 10000))
+      << "continued in the background, the program took the terminal";
+  Run("fg");
+  ASSERT_TRUE(WaitUntil([&] { return InKeyMode(); }, 10000)) << "the terminal taken again";
+  tmux_->SendKeys({"-l", "at.txt\r"});
+  ASSERT_TRUE(tmux_->WaitForText("  3.:   4|  5"));
+  tmux_->SendKeys({"-l", "xeredm.txt\ry"});
+  ASSERT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }, 10000));
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
+
 }  // namespace

@@ -60,8 +60,14 @@ struct Link {
   volatile sig_atomic_t givenBack = 0;
   volatile sig_atomic_t queryOutstanding = 0;
   std::atomic<std::int64_t> querySentMs{0};
-  // When the process last went on after a stop (SIGCONT).
+  // When the process last went on after a stop (SIGCONT), and how often.
   std::atomic<std::int64_t> continuedMs{0};
+  volatile sig_atomic_t continues = 0;
+  // The number of continues when a read of ours last got bytes: a read
+  // from the background fails (SIGTTIN or EIO), and only a stop lets the
+  // shell take the terminal, so until the next continue we are known to
+  // be in its foreground without asking it again.
+  volatile sig_atomic_t foregroundReadAt = -1;
   // The console is between its look at the mode and the end of a read of
   // the terminal: a stop that comes then waits for the read's end (the
   // signal noted, raised again by the read), so that what the read gets
@@ -203,6 +209,7 @@ bool InputWaiting() {
 // A terminal that is not our controlling one has no foreground to ask
 // (tcgetpgrp fails): it is ours alone.
 bool InTerminalForeground() {
+  if (link.foregroundReadAt == link.continues) return true;
   const pid_t foreground = tcgetpgrp(link.input);
   return foreground < 0 || foreground == link.group;
 }
@@ -309,7 +316,10 @@ void PutInWakePipe(int signal) {
 // the pipe is made.
 void TellPump(int signal) {
   const int savedErrno = errno;
-  if (signal == SIGCONT) link.continuedMs = NowMs();
+  if (signal == SIGCONT) {
+    link.continuedMs = NowMs();
+    link.continues = link.continues + 1;
+  }
   if (link.wake[1] >= 0) {
     PutInWakePipe(signal);
   } else if (signal == SIGWINCH) {
@@ -479,10 +489,12 @@ long ReadLink(std::uint8_t* bytes, std::size_t size) {
   link.reading = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   long got = -1;
+  const sig_atomic_t continues = link.continues;
   if (GivenAwayOverStop()) {
     errno = EAGAIN;  // the console takes the terminal back first
   } else {
     got = ReadTerminal(bytes, size);
+    if (got > 0) link.foregroundReadAt = continues;
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
   link.reading = 0;
