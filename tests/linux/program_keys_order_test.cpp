@@ -57,6 +57,14 @@ class KeysInOrder : public test_support::ProgramOnTerminal {
     }, 10000);
     return pid.empty() ? -1 : std::stoi(pid);
   }
+  // The program as a foreground job, Enter typed at its first prompt: the
+  // data is read from the terminal in its own line mode. Its process id.
+  pid_t StartAtTheEmptyDataName(PtySession& pty) const {
+    const pid_t program = StartJob(pty);
+    if (program <= 0 || !pty.WaitForOutput(kPrompt)) return -1;
+    pty.Type("\r");
+    return WaitUntil([&] { return Canonical(pty.Modes()); }, 10000) ? program : -1;
+  }
   // Types `before`, stops the program at once by `signal`, types `during`
   // while it is stopped (the terminal has queued it), and continues it.
   static void TypeAcrossAStop(PtySession& pty, pid_t program, int signal, const std::string& before,
@@ -115,11 +123,8 @@ TEST_F(KeysInOrder, DataLinesTypedAcrossAStopKeepTheirOrder) {
   for (const int signal : kStopSignals) {
     SCOPED_TRACE(signal);
     PtySession pty;
-    const pid_t program = StartJob(pty);
+    const pid_t program = StartAtTheEmptyDataName(pty);
     ASSERT_GT(program, 0);
-    ASSERT_TRUE(pty.WaitForOutput(kPrompt));
-    pty.Type("\r");
-    ASSERT_TRUE(WaitUntil([&] { return Canonical(pty.Modes()); }, 10000));
     pty.Type("3 5\r");
     ASSERT_TRUE(pty.WaitForOutput("3 5"));
     TypeAcrossAStop(pty, program, signal, "2 3\r", "3 4\r4 5\r");
@@ -136,11 +141,8 @@ TEST_F(KeysInOrder, APasteCutByAStopAnywhereIsTheWholePaste) {
     SCOPED_TRACE(cut);
     std::remove(dir_.Path("eredm.txt").c_str());
     PtySession pty;
-    const pid_t program = StartJob(pty);
+    const pid_t program = StartAtTheEmptyDataName(pty);
     ASSERT_GT(program, 0);
-    ASSERT_TRUE(pty.WaitForOutput(kPrompt));
-    pty.Type("\r");
-    ASSERT_TRUE(WaitUntil([&] { return Canonical(pty.Modes()); }, 10000));
     TypeAcrossAStop(pty, program, SIGTSTP, paste.substr(0, cut), paste.substr(cut));
     ExpectEndsWith(pty, 0);
     EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
