@@ -1,6 +1,7 @@
 #include "runtime/platform/linux/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/terminal_charset.h"
@@ -78,8 +79,14 @@ bool Renderer::EraseScreen() {
   // Cells of unknown colours are never Changed: such a screen has nothing to erase.
   if (!IsBlank(blank) || !blank.Known() || !CanErase(blank)) return false;
   int changedRows = 0;
+  const std::size_t width = static_cast<std::size_t>(size.col) * sizeof(Cell);
   for (int row = 1; row <= size.row; ++row) {
     const Cell* cells = model.ViewedRow(row);
+    // A row of the first cell alone (as a cleared one is) is one compare.
+    if (row > 1 && std::memcmp(cells, model.ViewedRow(1), width) == 0) {
+      if (model.RowMayHaveChanges(row)) ++changedRows;
+      continue;
+    }
     for (int col = 0; col < size.col; ++col) {
       if (!SameBlank(cells[col], blank)) return false;
     }
@@ -112,9 +119,14 @@ void Renderer::EraseForgottenScreen() {
 void Renderer::DrawRow(int row) {
   if (!model_.RowMayHaveChanges(row)) return;
   const int width = model_.Size().col;
+  // The row's cells as Changed sees them, looked up once: drawing writes
+  // only what is shown, within the row, so neither row moves meanwhile.
+  const ScreenModel& model = model_;
+  const Cell* wanted = model.ViewedRow(row) - 1;
+  const Cell* shown = &model.Shown(1, row) - 1;
   int col = 1;
   while (col <= width) {
-    if (!model_.Changed(col, row)) {
+    if (!wanted[col].Known() || wanted[col] == shown[col]) {
       ++col;
       continue;
     }

@@ -22,7 +22,10 @@ void ScreenModel::Resize(Point size) {
   reach_.row = reach.row;
   for (int row = 1; row <= reach.row; ++row) {
     const int firstNew = row > before.row ? 1 : before.col + 1;
-    for (int col = firstNew; col <= reach.col; ++col) Wanted(col, row) = Shown(col, row) = Cell{};
+    if (firstNew > reach.col) continue;
+    const std::size_t count = static_cast<std::size_t>(reach.col - firstNew + 1);
+    FillCells(&Wanted(firstNew, row), count, Cell{});
+    FillCells(&Shown(firstNew, row), count, Cell{});
   }
   size_ = size;
   ++edits_;
@@ -50,7 +53,7 @@ void ScreenModel::Widen(int columns) {
 
 void ScreenModel::ForgetShown() {
   for (int row = 1; row <= size_.row; ++row) {
-    std::fill_n(&Shown(1, row), size_.col, Cell{});
+    FillCells(&Shown(1, row), static_cast<std::size_t>(size_.col), Cell{});
   }
 }
 
@@ -91,9 +94,9 @@ void ScreenModel::Write(Point at, const std::uint8_t* chars, std::size_t count, 
 
 void ScreenModel::Fill(Rect area, Cell cell) {
   area = Clip(area);
-  for (int row = area.top; row <= area.bottom; ++row) {
-    for (int col = area.left; col <= area.right; ++col) Wanted(col, row) = cell;
-  }
+  if (area.left > area.right) return;
+  const std::size_t width = static_cast<std::size_t>(area.right - area.left + 1);
+  for (int row = area.top; row <= area.bottom; ++row) FillCells(&Wanted(area.left, row), width, cell);
 }
 
 void ScreenModel::ScrollWantedUp(Rect area, Cell blank) {
@@ -133,7 +136,7 @@ void ScreenModel::ScrollShownUp(int top, int bottom, Cell shown) {
   for (int row = top; row < bottom; ++row) {
     std::memcpy(&Shown(1, row), &Shown(1, row + 1), width * sizeof(Cell));
   }
-  std::fill_n(&Shown(1, bottom), width, shown);
+  FillCells(&Shown(1, bottom), width, shown);
 }
 
 // The terminal's own echo of a line: the model takes the echoed text in

@@ -38,6 +38,24 @@ constexpr Cell PaletteCell(std::uint8_t character, std::uint8_t attribute) {
 }
 constexpr Cell DefaultCell(std::uint8_t character) { return {character, 0, Colours::Default}; }
 
+// `count` cells from `at` become `cell`: the first written, then copied in
+// doubling blocks (a byte-wise pattern, as a 3-byte cell is no word), a
+// cell of no known colours (all bytes zero) by one memset.
+inline void FillCells(Cell* at, std::size_t count, Cell cell) {
+  if (count == 0) return;
+  if (cell == Cell{}) {
+    std::memset(static_cast<void*>(at), 0, count * sizeof(Cell));
+    return;
+  }
+  at[0] = cell;
+  std::size_t done = 1;
+  while (done < count) {
+    const std::size_t block = std::min(done, count - done);
+    std::memcpy(static_cast<void*>(at + done), at, block * sizeof(Cell));
+    done += block;
+  }
+}
+
 class ScreenModel {
  public:
   // The largest terminal the model keeps; a larger one is used in part.
@@ -124,7 +142,9 @@ class ScreenModel {
     return &Wanted(from.col, from.row);
   }
   // The terminal's `row` shows `cell` in every column.
-  void ShowRowAs(int row, Cell cell) { std::fill_n(&Shown(1, row), size_.col, cell); }
+  void ShowRowAs(int row, Cell cell) {
+    FillCells(&Shown(1, row), static_cast<std::size_t>(size_.col), cell);
+  }
   // The terminal's `row` shows what is wanted there now.
   void ShowRowAsWanted(int row) {
     std::memcpy(&Shown(1, row), ViewedRow(row), static_cast<std::size_t>(size_.col) * sizeof(Cell));
