@@ -94,6 +94,8 @@ class FakeConsole : public platform::ConsoleStream {
   bool IsConsole(platform::StdHandleKind which) const override {
     return which != platform::StdHandleKind::Error;
   }
+  // Asked of character devices opened by name only: every one is "ours".
+  bool IsConsoleDevice(platform::Handle) const override { return true; }
 
   std::string written;
   std::string typed;
@@ -130,6 +132,28 @@ TEST(Files, StandardHandlesThatAreTheConsoleGoThroughIt) {
 
   platform::AttachConsoleStream(nullptr);
   rt::StartStandardChannels();
+}
+
+// A device opened by name that is the console goes through it; once it is
+// closed, a disk file that gets its descriptor is the disk file again.
+TEST(Files, TheConsoleDeviceIsForgottenWithItsFile) {
+  test_support::ScratchDir dir;
+  FakeConsole console;
+  platform::AttachConsoleStream(&console);
+  std::uint32_t written = 0;
+  const platform::Handle device = platform::OpenFile("/dev/null", platform::Access::Write);
+  ASSERT_GE(device, 0);
+  EXPECT_TRUE(platform::WriteBytes(device, "ab", 2, &written));
+  EXPECT_EQ(console.written, "ab");
+  EXPECT_TRUE(platform::CloseFile(device));
+  const platform::Handle file =
+      platform::OpenFile(dir.Path("eredm.txt").c_str(), platform::Access::Write);
+  EXPECT_EQ(file, device);  // the lowest free descriptor again
+  EXPECT_TRUE(platform::WriteBytes(file, "cd", 2, &written));
+  EXPECT_TRUE(platform::CloseFile(file));
+  platform::AttachConsoleStream(nullptr);
+  EXPECT_EQ(console.written, "ab");
+  EXPECT_EQ(dir.Read("eredm.txt"), "cd");
 }
 
 }  // namespace

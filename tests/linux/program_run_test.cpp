@@ -317,6 +317,24 @@ TEST_F(ProgramRun, ResultOnTheTerminalComesAmongThePageRows) {
   }
 }
 
+// The data typed at the terminal opened by name, then a result file by
+// name: the terminal's device is given up with its file, so the result
+// file (which takes the same descriptor) gets the result.
+TEST_F(ProgramRun, DataTypedAtTheTerminalByNameThenAResultFile) {
+  Start();
+  ReadData("/dev/tty", "Adatfájl-név:/dev/tty");
+  for (const char* line : {"3 5", "2 3", "3 4", "4 5"}) {
+    Type(line);
+    Press("Enter");
+  }
+  ASSERT_TRUE(ShowsText("  3.:   4|  5")) << testing::PrintToString(Rows());
+  WriteResult("eredm.txt");
+  ASSERT_TRUE(ShowsText("Maximális érték:7"));
+  Press("y");
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
+
 TEST_F(ProgramRun, RedirectedOutputCarriesTheWholeMessage) {
   dir_.Write("adat.txt", "1 11\n1 1\n");
   Start(80, 25, " > uzenet.txt");

@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 
@@ -54,6 +55,12 @@ using namespace linux_errors;
 
 thread_local std::uint32_t lastError = 0;
 ConsoleStream* attachedConsole = nullptr;
+// The files opened by name that are the console's own device (/dev/tty,
+// say), by descriptor: asked once at the open (which notes every file it
+// opens, so a descriptor used again is asked anew), not at every read and
+// write.
+// A descriptor beyond these is asked each time.
+std::bitset<256> consoleDevices;
 
 // A UTF-8 name: 255 CP852 bytes take at most three bytes each.
 constexpr std::size_t kPathSize = 1024;
@@ -121,6 +128,11 @@ bool OpenedElsewhere(int fd) {
   return errno == EAGAIN;  // else (EACCES, EINVAL) the system cannot tell
 }
 
+void NoteConsoleDevice(Handle handle, bool device) {
+  const auto slot = static_cast<std::size_t>(handle);
+  if (handle >= 0 && slot < consoleDevices.size()) consoleDevices[slot] = device;
+}
+
 bool EmptyFile(int fd) {
   return RetryInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
@@ -128,7 +140,12 @@ bool EmptyFile(int fd) {
 // The console behind a standard handle or a file opened by name, or nullptr.
 ConsoleStream* ConsoleBehind(Handle handle) {
   if (attachedConsole == nullptr || handle < 0) return nullptr;
-  if (handle > 2) return attachedConsole->IsConsoleDevice(handle) ? attachedConsole : nullptr;
+  if (handle > 2) {
+    const auto slot = static_cast<std::size_t>(handle);
+    const bool device = slot < consoleDevices.size() ? consoleDevices[slot]
+                                                     : attachedConsole->IsConsoleDevice(handle);
+    return device ? attachedConsole : nullptr;
+  }
   constexpr StdHandleKind kKinds[] = {StdHandleKind::Input, StdHandleKind::Output,
                                       StdHandleKind::Error};
   return attachedConsole->IsConsole(kKinds[handle]) ? attachedConsole : nullptr;
@@ -175,6 +192,8 @@ Handle OpenFile(const char* name, Access access) {
     if (OpenedElsewhere(fd)) return CloseAndFail(fd, kSharingViolation);
     if (!reading && !EmptyFile(fd)) return CloseAndFail(fd, NumberForErrno(errno));
   }
+  NoteConsoleDevice(fd, S_ISCHR(status.st_mode) && attachedConsole != nullptr &&
+                            attachedConsole->IsConsoleDevice(fd));
   return fd;
 }
 

@@ -138,7 +138,6 @@ void Owe(std::string_view bytes) {
   link.owed.Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-
 // Sends what is owed until `deadlineMs`; what went out is owed no more.
 // Whether nothing is left owed. A terminal that fails (hung up) is owed
 // nothing more.
@@ -416,23 +415,20 @@ std::uint8_t TypedUnderFoundModes(std::uint8_t byte) {
 namespace {
 
 // Key mode set, the flags owed where they are not on; what waited on the
-// terminal, typed under the found modes, taken: how many bytes.
-std::size_t KeyModeTaken() {
+// terminal, typed under the found modes, taken and held for the console.
+void SetKeyModeTakingWaitingInput() {
   const SignalsHeld held;
   const bool typedUnderFound = link.mode != kKeys;
   SetModes(KeyModes());
   link.mode = kKeys;
   OwePush();
-  if (!typedUnderFound || !InputWaiting()) return 0;
-  std::size_t taken = 0;
+  if (!typedUnderFound || !InputWaiting()) return;
   std::uint8_t bytes[256];
   for (;;) {
     const long got = ReadLink(bytes, std::min(sizeof bytes, link.held.Room()));
-    if (got <= 0) break;
+    if (got <= 0) return;
     for (ssize_t i = 0; i < got; ++i) link.held.Push(TypedUnderFoundModes(bytes[i]));
-    taken += static_cast<std::size_t>(got);
   }
-  return taken;
 }
 
 }  // namespace
@@ -443,7 +439,7 @@ void TakeKeyMode() {
   // From the background the change would stop us (SIGTTOU, which waits
   // while the signals are held): stop first, and go on in the foreground.
   if (!InTerminalForeground()) raise(SIGTTOU);
-  KeyModeTaken();
+  SetKeyModeTakingWaitingInput();
   SendOwedWaiting();
 }
 
