@@ -77,13 +77,14 @@ TEST_F(KeyReaderTiming, ALoneEscapeIsEscOnceItsWaitHasRunOut) {
 }
 
 // The wait counts from the ESC's arrival, not from the last byte: a rest
-// within it makes one key; a start whose wait ran out is decided as it
-// stands (ESC [ is Alt+[), and what comes later is a key of its own.
+// within it makes one key. Once a byte follows the ESC it is the start of
+// a sequence (ESC [), which waits the long wait from the ESC's arrival and
+// is then dropped; what comes later is a key of its own.
 TEST_F(KeyReaderTiming, TheWaitCountsFromTheEscapesArrival) {
   Arrive("\x1b");
   clockMs += kEscWait / 2;
   Arrive("[");
-  EXPECT_EQ(reader_.WaitLimitMs(), kEscWait - kEscWait / 2);
+  EXPECT_EQ(reader_.WaitLimitMs(), kLongWait - kEscWait / 2);
   clockMs += kEscWait / 2 - 1;
   Arrive("A");
   EXPECT_EQ(Keys(), std::vector<int>{platform::scan::kUp});
@@ -92,8 +93,11 @@ TEST_F(KeyReaderTiming, TheWaitCountsFromTheEscapesArrival) {
   clockMs += kEscWait / 2;
   Arrive("[");
   clockMs += kEscWait / 2;
+  EXPECT_FALSE(reader_.WaitedOut());
+  EXPECT_TRUE(Keys().empty());
+  clockMs += kLongWait;
   ASSERT_TRUE(reader_.WaitedOut());
-  EXPECT_EQ(Keys(), std::vector<int>{0x1A});  // [ with Alt
+  EXPECT_TRUE(Keys().empty()) << "dropped, not typed";
   Arrive("A");
   EXPECT_EQ(Keys(), std::vector<int>{0x1E});
 }
@@ -147,8 +151,9 @@ TEST_F(KeyReaderTiming, AnEscapeWaitsAsLongAsAReplyIsDue) {
   EXPECT_EQ(Keys(), std::vector<int>{platform::scan::kEsc});
 }
 
-// Under the kitty protocol an ESC is never the Esc key: a press split
-// anywhere is one key, and a sequence left unfinished for long is dropped
+// Under the kitty protocol an ESC is never the Esc key, and on a legacy
+// terminal only a lone one is: a press split anywhere (but after a legacy
+// ESC alone) is one key, and a sequence left unfinished for long is dropped
 // (nothing typed), the bytes after it kept. A UTF-8 character waits for
 // its continuation bytes on any terminal in the same way.
 TEST_F(KeyReaderTiming, SplitSequencesAndCharactersWaitForTheirRest) {
@@ -161,6 +166,8 @@ TEST_F(KeyReaderTiming, SplitSequencesAndCharactersWaitForTheirRest) {
       {"kitty press split after its ESC", true, "\x1b", "[120;;120u", {0x2D}},
       {"kitty press split inside", true, "\x1b[97;", ";97u", {0x1E}},
       {"UTF-8 é split, legacy", false, "\xc3", "\xa9", {0x82}},
+      {"legacy Left split after its ESC [", false, "\x1b[", "D", {0x4B}},
+      {"legacy Delete split inside", false, "\x1b[3", "~", {0x53}},
       {"UTF-8 é split, kitty", true, "\xc3", "\xa9", {0x82}},
   };
   for (const auto& c : kCases) {

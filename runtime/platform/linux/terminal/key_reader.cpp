@@ -21,25 +21,34 @@ void KeyReader::Add(std::uint8_t byte) {
   Arrived(1);
 }
 
-// A lone ESC on a legacy terminal is decided once its wait has run out (and
-// no reply of ours may be on its way); everything else unfinished is
-// dropped after the long wait.
-std::int64_t KeyReader::DeadlineOf(std::uint8_t first, std::int64_t arrivedMs) const {
+// An ESC with nothing after it on a legacy terminal, which may be the Esc
+// key: once bytes follow it, they are the start of a sequence.
+bool KeyReader::LoneLegacyEscape(const std::uint8_t* start, std::size_t size) const {
+  return size == 1 && *start == kEscape && !timing_.sequencesOnly();
+}
+
+// A lone legacy ESC is decided once its wait has run out (and no reply of
+// ours may be on its way); everything else unfinished is dropped after the
+// long wait.
+std::int64_t KeyReader::DeadlineOf(bool loneEscape, std::int64_t arrivedMs) const {
   const std::int64_t since = WaitingSinceMs(arrivedMs);
-  if (first != kEscape || timing_.sequencesOnly()) return since + kUnfinishedWaitMs;
+  if (!loneEscape) return since + kUnfinishedWaitMs;
   std::int64_t deadline = since + kEscapeWaitMs;
   if (decoder_.CursorReportDue()) deadline = std::max(deadline, decoder_.CursorReportDeadlineMs());
   return std::max(deadline, timing_.replyDueUntilMs());
 }
 
-KeyReader::Settle KeyReader::SettleStart(std::uint8_t first, std::int64_t arrivedMs) const {
-  if (timing_.nowMs() < DeadlineOf(first, arrivedMs)) return Settle::Wait;
-  return first == kEscape && !timing_.sequencesOnly() ? Settle::Decide : Settle::Drop;
+KeyReader::Settle KeyReader::SettleStart(const std::uint8_t* start, std::size_t size,
+                                         std::int64_t arrivedMs) const {
+  const bool loneEscape = LoneLegacyEscape(start, size);
+  if (timing_.nowMs() < DeadlineOf(loneEscape, arrivedMs)) return Settle::Wait;
+  return loneEscape ? Settle::Decide : Settle::Drop;
 }
 
 std::int64_t KeyReader::WaitLimitMs() const {
   if (bytes_.Empty() || events_.Full()) return -1;  // full: the start waits for room
-  const std::int64_t left = DeadlineOf(bytes_.Data()[0], firstArrivedMs_) - timing_.nowMs();
+  const bool loneEscape = LoneLegacyEscape(bytes_.Data(), bytes_.Size());
+  const std::int64_t left = DeadlineOf(loneEscape, firstArrivedMs_) - timing_.nowMs();
   return std::max<std::int64_t>(0, left);
 }
 

@@ -2,7 +2,7 @@
 // and not yet decoded, when the first of them came, the key decoder, the
 // queue of key events, and the end of input, after which every key read is
 // Enter. A sequence is decided by its bytes: only on a legacy terminal is a
-// lone ESC the Esc key, once its wait has run out; under the kitty protocol
+// lone ESC (nothing after it yet) the Esc key, once its wait has run out; under the kitty protocol
 // every ESC begins a sequence, and a sequence (or a UTF-8 character) left
 // unfinished for long is dropped, never typed. Time spent stopped does not
 // count. Its clocks are given, so that its timing can be tested without
@@ -84,8 +84,9 @@ class KeyReader {
  private:
   enum class Settle { Wait, Decide, Drop };
 
-  Settle SettleStart(std::uint8_t first, std::int64_t arrivedMs) const;
-  std::int64_t DeadlineOf(std::uint8_t first, std::int64_t arrivedMs) const;
+  bool LoneLegacyEscape(const std::uint8_t* start, std::size_t size) const;
+  Settle SettleStart(const std::uint8_t* start, std::size_t size, std::int64_t arrivedMs) const;
+  std::int64_t DeadlineOf(bool loneEscape, std::int64_t arrivedMs) const;
   // Since when the unfinished start at the front has waited.
   std::int64_t WaitingSinceMs(std::int64_t arrivedMs) const {
     return std::max(arrivedMs, timing_.continuedMs());
@@ -110,7 +111,8 @@ void KeyReader::Decode(Take take) {
     DecodedInput input = decoder_.Decode(start, size, ended_);
     if (input.kind == DecodedInput::Kind::NeedMore) {
       // A start behind others that were decoded came with the last bytes at the earliest.
-      const Settle settle = SettleStart(*start, offset == 0 ? firstArrivedMs_ : lastArrivedMs_);
+      const Settle settle =
+          SettleStart(start, size, offset == 0 ? firstArrivedMs_ : lastArrivedMs_);
       if (settle == Settle::Wait) break;
       input = decoder_.Decode(start, size, true);
       if (settle == Settle::Drop) input.kind = DecodedInput::Kind::Nothing;
