@@ -6,8 +6,9 @@
  * Built with PAUSE_MS (minimal_paused_prompt), it pauses that long before
  * the page as the program's reading page does, and the way the program
  * does (bench/least_pause.h), its work placed as the program's: the
- * terminal's modes set before the pause (the program sets them at its
- * start, before its first page), the terminal watched within it. Both are
+ * terminal's modes set at the pause's start (the program takes the
+ * terminal at its first drawing or wait, which is its first page's
+ * pause), the terminal watched within it. Both are
  * measured less the pause, so that what the system adds to a pause counts
  * on both sides alike. */
 #include <termios.h>
@@ -22,13 +23,16 @@ int main(void) {
       "Adatfájl-név:";
   struct termios saved, keys;
   const int terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+#ifdef PAUSE_MS
+  const struct timespec deadline = PauseDeadline(PAUSE_MS);
+#endif
   if (terminal) {
     keys = saved;
     keys.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
     tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   }
 #ifdef PAUSE_MS
-  PauseUntil(PauseDeadline(PAUSE_MS), STDIN_FILENO);
+  PauseUntil(deadline, STDIN_FILENO);
 #endif
   if (write(STDOUT_FILENO, kPage, sizeof kPage - 1) < 0) return 1;
   char key;

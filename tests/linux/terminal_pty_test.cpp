@@ -1,7 +1,7 @@
 // The terminal console in a pseudo-terminal that the test plays itself: the
 // kitty keyboard protocol handshake and its keys, the terminal's modes given
-// back on every way out, a terminal that answers nothing, and line mode
-// when there is no terminal at all.
+// back on every way out, a terminal that answers nothing, keys typed before
+// the start, and line mode when there is no terminal at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -157,6 +157,19 @@ TEST(TerminalPty, SilentTerminalGetsLegacyKeys) {
   pty.WaitForExit();
   EXPECT_EQ(log.Events(), (std::vector<std::string>{"key 48 00 Enh", "key 01 1B", "key 10 71"}));
   EXPECT_EQ(pty.Output().find(kPush), std::string::npos);
+}
+
+// Keys typed before the start reach a first key read that comes before
+// any drawing: the terminal is taken (key mode, what waited on it) at the
+// first look at the keys, not only at the first drawing.
+TEST(TerminalPty, KeysTypedBeforeTheStartReachAFirstKeyRead) {
+  PtySession pty;
+  DemoLog log;
+  pty.Type("aq");
+  pty.Start({kTerminalDemo, log.Path(), "--keys-first"});
+  ASSERT_TRUE(log.WaitForEvents(2));
+  pty.WaitForExit();
+  EXPECT_EQ(log.Events(), (std::vector<std::string>{"key 1E 61", "key 10 71"}));
 }
 
 TEST(TerminalPty, LineModeWithoutATerminal) {

@@ -3,7 +3,9 @@
 // goes to the error stop with the registers at the fault; every other signal
 // whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGUSR1, SIGALRM, the real-time signals, ...) gives back what the run-time
-// changed on the terminal and then ends the process by that signal.
+// changed on the terminal and then ends the process by that signal; those
+// are caught from the terminal's first change on: before it there is
+// nothing to give back.
 #include <signal.h>
 #include <ucontext.h>
 
@@ -36,6 +38,7 @@ alignas(16) unsigned char alternateStack[512 * 1024];
 
 FaultRoutine faultRoutine = nullptr;
 void (*terminateRoutine)() = nullptr;
+bool terminatingCaught = false;
 
 const void* InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -127,8 +130,14 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   sigaltstack(&stack, nullptr);
 
   for (int signal : kFaultSignals) HandleFaultSignal(signal, OnFault, SA_ONSTACK | SA_NODEFER);
+}
 
-  // Only over the default action: what the caller ignores stays ignored.
+// Only over the default action: what the caller ignores stays ignored.
+// Once; until then a terminating signal ends the process as it would
+// without us, which is right while nothing of ours is to be given back.
+void CatchTerminatingSignals() {
+  if (terminatingCaught) return;
+  terminatingCaught = true;
   const SignalsHeld held;
   const sigset_t others = AllButFaults();
   for (int signal : kTerminatingSignals) {

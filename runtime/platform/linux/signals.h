@@ -37,6 +37,12 @@ bool EndingBySignal();
 // Marks that way out as begun (the terminating signal's handler, first).
 void NoteEndingBySignal();
 
+// Catches every signal whose default action ends the process, so that its
+// handler gives back what the run-time changed (the routine given to
+// InstallFaultHandler) and then ends the process by it: called before the
+// first change that a way out must undo. Once.
+void CatchTerminatingSignals();
+
 // Every signal but the processor faults: what a way out holds off while it
 // gives the terminal back, so that a second signal waits for the first.
 sigset_t AllButFaults();

@@ -3,13 +3,14 @@
 // rectangle, writes text through the console stream, then logs the input
 // events it takes until told to stop, and ends the way it is asked to.
 //
-//   terminal_demo LOG [--events N] [--line] [--end normal|error|wait]
+//   terminal_demo LOG [--events N] [--line] [--keys-first] [--end normal|error|wait]
 //
 // LOG gets one line per fact: "size 80x25", "console in 1 out 1" (which
 // standard handles are the console), "drawn", "cursor 1,15",
 // "line 68 65 6C 6C 6F 0A" (the bytes read), "key 48 00 Enh", "size",
 // "scrolled". Each press of s scrolls the page window up one. Events end at
-// N key presses or a press of q; --end wait never ends them.
+// N key presses or a press of q; --end wait never ends them. --keys-first
+// draws nothing: the first thing done on the console is the key loop.
 #include <signal.h>
 
 #include <cstdio>
@@ -110,12 +111,14 @@ int main(int argc, char** argv) {
   if (argc < 2 || (logFile = std::fopen(argv[1], "w")) == nullptr) return 2;
   int events = 0;
   bool line = false;
+  bool keysFirst = false;
   std::string end = "normal";
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--events" && i + 1 < argc) events = std::atoi(argv[++i]);
     if (option == "--end" && i + 1 < argc) end = argv[++i];
     if (option == "--line") line = true;
+    if (option == "--keys-first") keysFirst = true;
   }
 
   Console& console = platform::SystemConsole();
@@ -128,15 +131,16 @@ int main(int argc, char** argv) {
   Log("size " + std::to_string(size.col) + "x" + std::to_string(size.row));
   Log(std::string("console in ") + (stream.IsConsole(platform::StdHandleKind::Input) ? "1" : "0") +
       " out " + (stream.IsConsole(platform::StdHandleKind::Output) ? "1" : "0"));
-  DrawPage(console, window, size);
-
-  console.SetCursor({1, 14});
-  console.Flush();
-  static const char kText[] = "Plain text\r\n";
-  stream.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(kText), sizeof kText - 1);
-  LogCursor(console);
-  Write(console, console.Cursor().col, console.Cursor().row, "after", 0x70);
-  console.Flush();
+  if (!keysFirst) {
+    DrawPage(console, window, size);
+    console.SetCursor({1, 14});
+    console.Flush();
+    static const char kText[] = "Plain text\r\n";
+    stream.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(kText), sizeof kText - 1);
+    LogCursor(console);
+    Write(console, console.Cursor().col, console.Cursor().row, "after", 0x70);
+    console.Flush();
+  }
   Log("drawn");
   if (line) ReadLine(console, stream);
 

@@ -13,6 +13,7 @@ namespace platform::terminal {
 
 void TerminalConsole::EnterDataLineMode() {
   if (LineModeWanted()) return;
+  TakeTerminal();
   AwaitProbeReplies();
   renderer_.UseDefaultColours();  // the terminal echoes the line in its own colours
   SendOutput();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "runtime/platform/linux/clock.h"
+#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 
@@ -28,8 +29,6 @@ bool TerminalConsole::Start() {
   if (!LinkOpen()) return false;
   if (ioctl(ConsoleOutput(), TIOCGDEV, &device_) != 0) device_ = 0;
   renderer_.SetNewlineReturns(NewlineReturns());
-  TakeKeyMode();
-  TakeHeldKeys();  // typed before the start
   model_.Reset(QueryWindowSize(ConsoleOutput()));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
   // primary DA, which every terminal answers and so ends the probe. The
@@ -40,6 +39,18 @@ bool TerminalConsole::Start() {
   out_.Append(std::string_view(kProbe, sizeof kProbe - 1));
   probeQueued_ = true;
   return true;
+}
+
+// The terminal is taken at the first drawing, wait or look at the keys:
+// the terminating signals caught, key mode, what was typed before it held
+// as keys. Until then nothing is changed on it, so the start's own work is
+// small, and a first page's pause holds the taking.
+void TerminalConsole::TakeTerminal() {
+  if (taken_) return;
+  taken_ = true;
+  CatchTerminatingSignals();
+  TakeKeyMode();
+  TakeHeldKeys();  // typed before the start
 }
 
 // The replies to the start-up query must not reach the line mode, where
@@ -106,6 +117,7 @@ void TerminalConsole::DrawEverythingAgain() {
 // data line), and once the terminal is given back (the way out has begun:
 // the error message or the shell follows).
 void TerminalConsole::Draw() {
+  TakeTerminal();
   NoteDefaultColoursIfGivenBack();
   const bool othersWriteNext = TerminalGivenBack() || LineModeWanted();
   renderer_.DrawChanges();

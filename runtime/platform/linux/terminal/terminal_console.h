@@ -30,10 +30,10 @@ class TerminalConsole final : public Console, public ConsoleStream {
 
   TerminalConsole(int inputFd, int outputFd, TerminalHandles handles);
 
-  // Goes into key mode on the link made at the construction (the modes
-  // saved, resizes and stops from outside watched), takes the size, and
-  // asks (without waiting) whether the terminal speaks the kitty protocol.
-  // False when `inputFd` is no terminal.
+  // Takes the size, and asks (without waiting) whether the terminal speaks
+  // the kitty protocol, on the link made at the construction (the modes
+  // saved, resizes and stops from outside watched); key mode comes with
+  // the first drawing or wait. False when `inputFd` is no terminal.
   bool Start();
 
   // Console.
@@ -61,6 +61,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   enum class Awaited { Probe, CursorReport };
 
   // terminal_console.cpp: the probe and the screen.
+  void TakeTerminal();
   void AwaitProbeReplies();
   void Resized();
   void TakeSize();
@@ -98,6 +99,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Renderer renderer_;
   KeyReader keys_;
 
+  bool taken_ = false;          // key mode taken (TakeTerminal)
   bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
   Point cursorReport_{1, 1};  // the terminal's last report of its cursor
 

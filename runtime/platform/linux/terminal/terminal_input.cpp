@@ -31,11 +31,13 @@ constexpr std::int64_t kLastStretchNs = 1 * kNsPerMs;
 
 // The pump decodes what it reads; a take only looks at the queue.
 bool TerminalConsole::TakeEvent(InputEvent& event) {
+  TakeTerminal();
   LeaveDataLineMode();
   return keys_.TakeEvent(event);
 }
 
 void TerminalConsole::WaitForInput() {
+  TakeTerminal();
   LeaveDataLineMode();
   if (keys_.HasEvents() || keys_.Ended()) return;
   Pump(-1);
