@@ -52,8 +52,9 @@ class ByteQueue {
   void Clear() { size_ = 0; }
 
  private:
-  std::uint8_t bytes_[kCapacity];
+  // The count first: an empty queue looked at touches no page of its bytes.
   std::size_t size_ = 0;
+  std::uint8_t bytes_[kCapacity];
 };
 
 }  // namespace platform::terminal
