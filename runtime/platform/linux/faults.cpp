@@ -1,11 +1,7 @@
-// Processor faults and the terminating signals on Linux. A fault signal
-// (SIGSEGV, SIGBUS, SIGILL, SIGFPE) becomes the error number of its kind and
-// goes to the error stop with the registers at the fault; every other signal
-// whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGUSR1, SIGALRM, the real-time signals, ...) gives back what the run-time
-// changed on the terminal and then ends the process by that signal; those
-// are caught from the terminal's first change on: before it there is
-// nothing to give back.
+// Processor faults on Linux: a fault signal (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE) becomes the error number of its kind and goes to the error stop
+// with the registers at the fault. The routine for the signals that end the
+// process from outside is handed on to terminating_signals.cpp.
 #include <signal.h>
 #include <ucontext.h>
 
@@ -18,16 +14,6 @@ namespace platform {
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-constexpr int kTerminatingSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGSYS,  SIGTRAP, SIGABRT,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
 
 // A fault this close to the stack pointer is the stack running out.
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
@@ -37,8 +23,6 @@ constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 alignas(16) unsigned char alternateStack[512 * 1024];
 
 FaultRoutine faultRoutine = nullptr;
-void (*terminateRoutine)() = nullptr;
-bool terminatingCaught = false;
 
 const void* InstructionPointer(const ucontext_t& context) {
 #if defined(__x86_64__)
@@ -109,20 +93,11 @@ void OnFault(int signal, siginfo_t* info, void* contextPointer) {
   faultRoutine(number, StackFrame{InstructionPointer(context), frame, frame});
 }
 
-// Gives back the terminal and the like, then ends by the same signal. Every
-// other signal waits meanwhile, so a second one cannot cut the giving back
-// short, and the end is by the first: it is let through alone.
-void OnTerminatingSignal(int signal) {
-  NoteEndingBySignal();
-  if (terminateRoutine != nullptr) terminateRoutine();
-  TakeDefaultAction(signal);
-}
-
 }  // namespace
 
 void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   faultRoutine = onFault;
-  terminateRoutine = onTerminate;
+  SetTerminateRoutine(onTerminate);
 
   stack_t stack{};
   stack.ss_sp = alternateStack;
@@ -130,22 +105,6 @@ void InstallFaultHandler(FaultRoutine onFault, void (*onTerminate)()) {
   sigaltstack(&stack, nullptr);
 
   for (int signal : kFaultSignals) HandleFaultSignal(signal, OnFault, SA_ONSTACK | SA_NODEFER);
-}
-
-// Only over the default action: what the caller ignores stays ignored.
-// Once; until then a terminating signal ends the process as it would
-// without us, which is right while nothing of ours is to be given back.
-void CatchTerminatingSignals() {
-  if (terminatingCaught) return;
-  terminatingCaught = true;
-  const SignalsHeld held;
-  const sigset_t others = AllButFaults();
-  for (int signal : kTerminatingSignals) {
-    HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);
-  }
 }
 
 // One call for the four: a fault signal that a fault raises while it is

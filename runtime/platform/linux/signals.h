@@ -37,10 +37,12 @@ bool EndingBySignal();
 // Marks that way out as begun (the terminating signal's handler, first).
 void NoteEndingBySignal();
 
+// The routine that gives back what the run-time changed, run by the
+// handler of a terminating signal (InstallFaultHandler hands it on).
+void SetTerminateRoutine(void (*routine)());
 // Catches every signal whose default action ends the process, so that its
-// handler gives back what the run-time changed (the routine given to
-// InstallFaultHandler) and then ends the process by it: called before the
-// first change that a way out must undo. Once.
+// handler runs that routine and then ends the process by the signal: called
+// before the first change that a way out must undo. Once.
 void CatchTerminatingSignals();
 
 // Every signal but the processor faults: what a way out holds off while it
