@@ -45,9 +45,9 @@ class DataLineReader {
   }
 
  private:
+  ByteQueue<4096> lines_;
   bool dataEndAhead_ = false;
   LineDecoder decoder_;
-  ByteQueue<4096> lines_;
 };
 
 }  // namespace platform::terminal

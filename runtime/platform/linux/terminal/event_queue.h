@@ -17,29 +17,21 @@ class EventQueue {
   bool Full() const { return count_ == kCapacity; }
   void Push(const InputEvent& event) {
     if (count_ == kCapacity) return;
-    slots_[(first_ + count_) % kCapacity].event = event;
+    events_[(first_ + count_) % kCapacity] = event;
     ++count_;
   }
   bool Pop(InputEvent& event) {
     if (count_ == 0) return false;
-    event = slots_[first_].event;
+    event = events_[first_];
     first_ = (first_ + 1) % kCapacity;
     --count_;
     return true;
   }
 
  private:
-  // A slot holds an event once one is pushed there: the queue is not
-  // filled when it is made, so that its pages are touched only as events
-  // come (the console's start touches as few as it can).
-  union Slot {
-    Slot() {}
-    InputEvent event;
-  };
-
+  std::array<InputEvent, kCapacity> events_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
-  std::array<Slot, kCapacity> slots_;
 };
 
 }  // namespace platform::terminal

@@ -92,15 +92,13 @@ class KeyReader {
     return std::max(arrivedMs, timing_.continuedMs());
   }
 
-  // The small members first, the queues last: the start touches as few
-  // pages as it can.
   KeyTiming timing_;
+  ByteQueue<kCapacity> bytes_;
   std::int64_t firstArrivedMs_ = 0;  // when the first byte of the queue came
   std::int64_t lastArrivedMs_ = 0;
   KeyDecoder decoder_;
-  bool ended_ = false;
-  ByteQueue<kCapacity> bytes_;
   EventQueue events_;
+  bool ended_ = false;
 };
 
 template <typename Take>

@@ -20,10 +20,8 @@
 namespace platform::terminal {
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
-    : handles_(handles),
-      renderer_(model_, out_),
-      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}),
-      out_(outputFd) {
+    : handles_(handles), out_(outputFd), renderer_(model_, out_),
+      keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {
   OpenLink(inputFd, outputFd);
 }
 

@@ -91,23 +91,23 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Point FollowEcho(const std::uint8_t* bytes, std::size_t size);
   Point ReportedCursor(Point guess);
 
-  // The small members first, the large buffers last: the start touches as
-  // few pages as it can.
   TerminalHandles handles_;
   std::uint32_t device_ = 0;  // the terminal's device number (TIOCGDEV); 0 unknown
+
+  ScreenModel model_;
+  OutputBuffer out_;
+  Renderer renderer_;
+  KeyReader keys_;
+
   bool taken_ = false;          // key mode taken (TakeTerminal)
   bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
   Point cursorReport_{1, 1};  // the terminal's last report of its cursor
 
-  Renderer renderer_;  // of model_ into out_, both made below it
-  KeyReader keys_;
   // Standard input read as data is typed in the terminal's own line mode
   // (the link's LineModeWanted), which stays on until the console reads
   // keys again, so that lines queued behind the one read stay lines; what
   // the reader holds becomes keys when key mode comes back.
   DataLineReader lines_;
-  OutputBuffer out_;
-  ScreenModel model_;
 };
 
 }  // namespace platform::terminal
