@@ -52,9 +52,8 @@ class ByteQueue {
   void Clear() { size_ = 0; }
 
  private:
-  // The count first: an empty queue looked at touches no page of its bytes.
-  std::size_t size_ = 0;
   std::uint8_t bytes_[kCapacity];
+  std::size_t size_ = 0;
 };
 
 }  // namespace platform::terminal
