@@ -3,8 +3,10 @@
  * each typed key echoed, and on Enter the file work that the program must
  * do (created or emptied for its use alone: opened, locked, then emptied),
  * the result rows on the terminal and in the file; then, on a key, the end:
- * the terminal's own colours and modes given back. The program's echo, its
- * result page after Enter and its end are measured against it. */
+ * the terminal's own colours and modes given back, and what was typed and
+ * not read dropped, as the program drops it (the shell must not read it).
+ * The program's echo, its result page after Enter and its end are measured
+ * against it. */
 #include <fcntl.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -42,5 +44,6 @@ int main(void) {
   if (read(STDIN_FILENO, &key, 1) < 0) key = 0;
   PUT("\x1b[0m");  /* SGR 0: the terminal's own colours */
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  tcflush(STDIN_FILENO, TCIFLUSH);
   return 0;
 }
