@@ -247,11 +247,18 @@ struct Trace {
     }
     return -1;
   }
+  // Of the first `count` calls, those of the system call `name`.
+  int Named(const std::string& name, int count) const {
+    const std::string start = name + "(";
+    return static_cast<int>(std::count_if(calls.begin(), calls.begin() + std::max(count, 0),
+                                           [&](const auto& call) { return call.second.rfind(start, 0) == 0; }));
+  }
 };
 
 struct Calls {
   bool ok = false;
   int toPrompt = -1, inWait = -1, atEnd = -1;
+  int actionsToPrompt = -1;  // rt_sigaction among them: one a handled signal
   double perKey = -1;
 };
 
@@ -296,6 +303,7 @@ Calls TraceRun(const char* path, const std::string& prompt, int waitSeconds, con
   }
   const Trace trace(tracePath);
   calls.toPrompt = trace.ToPrompt();
+  calls.actionsToPrompt = trace.Named("rt_sigaction", calls.toPrompt);
   calls.inWait = trace.Between(waitFrom, waitTo);
   calls.perKey = trace.Between(firstKey, lastKey) / static_cast<double>(typed.size() - 1);
   calls.atEnd = trace.Between(endKey, 1e300);
@@ -325,6 +333,10 @@ void MeasureCalls(const Folder& folder) {
               program.toPrompt, cPrompt, program.toPrompt - cPrompt, kCallsGoal,
               Verdict(ok && program.toPrompt - cPrompt <= kCallsGoal),
               ok ? "" : " (strace did not trace the prompt)");
+  std::printf("  of them rt_sigaction, one a signal the program handles (the kernel takes one a call): "
+              "%d; the rest %d = minimal C + %d (no goal)\n",
+              program.actionsToPrompt, program.toPrompt - program.actionsToPrompt,
+              program.toPrompt - program.actionsToPrompt - cPrompt);
   std::printf("system calls begun during a %d s key wait: %d (goal %d) %s\n", kWaitSeconds,
               program.inWait, kWaitCallsGoal, Verdict(program.ok && program.inWait <= kWaitCallsGoal));
   std::printf("system calls per typed key at a name prompt: %.2f, minimal C %.2f (goal at most %.0f) %s\n",
