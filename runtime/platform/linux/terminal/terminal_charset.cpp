@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +93,10 @@ const char* CharacterLocaleName() {
   return "";
 }
 
+// A locale name is ASCII: its letters are lowered without the C library's
+// tables, which the start would otherwise fault in for this alone.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whether the locale's name alone says UTF-8 or ASCII (C, POSIX, or a
 // ".UTF-8" / ".utf8" code set): then nothing needs loading at start-up.
 bool NameKeepsUtf8(const char* name) {
@@ -106,7 +109,7 @@ bool NameKeepsUtf8(const char* name) {
   const char* p = dot + 1;
   for (const char* want = "utf8"; *want != '\0'; ++p) {
     if (*p == '-') continue;
-    if (std::tolower(static_cast<unsigned char>(*p)) != *want++) return false;
+    if (AsciiLower(*p) != *want++) return false;
   }
   while (*p == '-') ++p;
   return *p == '\0' || *p == '@';
