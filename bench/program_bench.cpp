@@ -255,6 +255,16 @@ struct Trace {
   }
 };
 
+// The command line of `path` run under strace -ttt into `tracePath`.
+struct StraceCommand {
+  StraceCommand(const std::string& tracePath, const char* path)
+      : words{"strace", "-qq", "-ttt", "-s", "256", "-o", tracePath, path} {
+    for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
+  }
+  std::string words[8];
+  char* arguments[9] = {};
+};
+
 struct Calls {
   bool ok = false;
   int toPrompt = -1, inWait = -1, atEnd = -1;
@@ -270,13 +280,11 @@ Calls TraceRun(const char* path, const std::string& prompt, int waitSeconds, con
                bool example, const Folder& folder) {
   unlink(folder.Path("eredm.txt").c_str());
   const std::string tracePath = folder.Path("calls.trace");
-  std::string words[] = {"strace", "-qq", "-ttt", "-s", "256", "-o", tracePath, path};
-  char* arguments[std::size(words) + 1] = {};
-  for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
+  StraceCommand command(tracePath, path);
   Calls calls;
   double waitFrom = 0, waitTo = 0, firstKey = 0, lastKey = 0, endKey = 0;
   {
-    Terminal terminal("strace", folder, PlainStart, arguments);
+    Terminal terminal("strace", folder, PlainStart, command.arguments);
     if (!terminal.WaitFor(prompt, 0)) return calls;
     waitFrom = RealNowMs();
     if (waitSeconds > 0) sleep(static_cast<unsigned>(waitSeconds));
@@ -314,11 +322,9 @@ Calls TraceRun(const char* path, const std::string& prompt, int waitSeconds, con
 // The C prompt's calls to its prompt.
 int CPromptCalls(const Folder& folder) {
   const std::string tracePath = folder.Path("calls.trace");
-  std::string words[] = {"strace", "-qq", "-ttt", "-s", "256", "-o", tracePath, kMinimalPrompt};
-  char* arguments[std::size(words) + 1] = {};
-  for (std::size_t i = 0; i < std::size(words); ++i) arguments[i] = words[i].data();
+  StraceCommand command(tracePath, kMinimalPrompt);
   {
-    Terminal terminal("strace", folder, PlainStart, arguments);
+    Terminal terminal("strace", folder, PlainStart, command.arguments);
     if (!terminal.WaitFor(kPrompt, 0) || terminal.EndAfter("y") < 0) return -1;
   }
   return Trace(tracePath).ToPrompt();

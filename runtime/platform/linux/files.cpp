@@ -58,8 +58,7 @@ ConsoleStream* attachedConsole = nullptr;
 // The files opened by name that are the console's own device (/dev/tty,
 // say), by descriptor: asked once at the open (which notes every file it
 // opens, so a descriptor used again is asked anew), not at every read and
-// write.
-// A descriptor beyond these is asked each time.
+// write; a descriptor beyond these is asked each time.
 std::bitset<256> consoleDevices;
 
 // A UTF-8 name: 255 CP852 bytes take at most three bytes each.

@@ -41,8 +41,8 @@ void NoteEndingBySignal();
 // handler of a terminating signal (InstallFaultHandler hands it on).
 void SetTerminateRoutine(void (*routine)());
 // Catches every signal whose default action ends the process, so that its
-// handler runs that routine and then ends the process by the signal: called
-// before the first change that a way out must undo. Once.
+// handler runs that routine and then ends the process by the signal;
+// called once, before the first change that a way out must undo.
 void CatchTerminatingSignals();
 
 // Every signal but the processor faults: what a way out holds off while it

@@ -22,7 +22,6 @@ constexpr int kTerminatingSignals[] = {
 };
 
 void (*terminateRoutine)() = nullptr;
-bool caught = false;
 
 // Gives back the terminal and the like, then ends by the same signal. Every
 // other signal waits meanwhile, so a second one cannot cut the giving back
@@ -39,8 +38,6 @@ void SetTerminateRoutine(void (*routine)()) { terminateRoutine = routine; }
 
 // Only over the default action: what the caller ignores stays ignored.
 void CatchTerminatingSignals() {
-  if (caught) return;
-  caught = true;
   const SignalsHeld held;
   const sigset_t others = AllButFaults();
   for (int signal : kTerminatingSignals) {

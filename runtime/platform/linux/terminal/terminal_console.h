@@ -99,7 +99,7 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Renderer renderer_;
   KeyReader keys_;
 
-  bool taken_ = false;          // key mode taken (TakeTerminal)
+  bool taken_ = false;          // the terminal taken (TakeTerminal)
   bool probeQueued_ = false;    // the start-up query waits in out_ for the first write
   Point cursorReport_{1, 1};  // the terminal's last report of its cursor
 
