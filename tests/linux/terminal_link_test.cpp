@@ -1,12 +1,16 @@
 // The terminal link's self-pipe is made at the pump's first wait, not at
 // the start: a resize or a continue that comes before it still reaches the
-// pump.
+// pump. The console watches resizes from its first drawing on: one before
+// that is taken there.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "runtime/platform/linux/terminal/terminal_console.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 
 namespace {
@@ -16,7 +20,10 @@ TEST(TerminalLink, SignalsBeforeTheSelfPipeReachThePump) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  ASSERT_TRUE(link::OpenLink(slave, slave));
+  termios found{};
+  ASSERT_EQ(tcgetattr(slave, &found), 0);
+  link::OpenLink(slave, slave, found);
+  link::TakeTerminalFirst();
   raise(SIGWINCH);
   raise(SIGCONT);
   pollfd wake{link::WakeInput(), POLLIN, 0};
@@ -24,6 +31,26 @@ TEST(TerminalLink, SignalsBeforeTheSelfPipeReachThePump) {
   const link::Wakes wakes = link::TakeWakes();
   EXPECT_TRUE(wakes.resized);
   EXPECT_TRUE(wakes.continued);
+  close(slave);
+  close(master);
+}
+
+// The pty is no controlling terminal of ours: its resize sends no SIGWINCH,
+// so only the first drawing's own look at the size can see it.
+TEST(TerminalLink, AResizeBeforeTheFirstDrawingIsTakenThere) {
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(slave, &found), 0);
+  platform::terminal::TerminalConsole console(slave, slave, {true, true, false}, found);
+  console.Start();
+  EXPECT_EQ(console.ScreenSize(), (platform::Point{80, 25}));
+  size = {30, 100, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  console.Flush();
+  EXPECT_EQ(console.ScreenSize(), (platform::Point{100, 30}));
   close(slave);
   close(master);
 }

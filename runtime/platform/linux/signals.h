@@ -42,7 +42,8 @@ void NoteEndingBySignal();
 void SetTerminateRoutine(void (*routine)());
 // Catches every signal whose default action ends the process, so that its
 // handler runs that routine and then ends the process by the signal;
-// called once, before the first change that a way out must undo.
+// called once, with the signals held, before the first change that a way
+// out must undo.
 void CatchTerminatingSignals();
 
 // Every signal but the processor faults: what a way out holds off while it

@@ -38,7 +38,6 @@ void SetTerminateRoutine(void (*routine)()) { terminateRoutine = routine; }
 
 // Only over the default action: what the caller ignores stays ignored.
 void CatchTerminatingSignals() {
-  const SignalsHeld held;
   const sigset_t others = AllButFaults();
   for (int signal : kTerminatingSignals) {
     HandleSignal(signal, OnTerminatingSignal, SA_RESETHAND, &others);

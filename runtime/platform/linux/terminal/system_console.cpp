@@ -48,28 +48,33 @@ struct TerminalChoice {
   int input;
   int output;
   TerminalHandles handles;
+  termios found;  // its modes as found
 };
 
 // The terminal on standard input and output when both are it; else the
 // controlling terminal (a standard handle redirected: the pages and keys use
 // the terminal, the redirected handles carry only what is written or read
-// there outside the console); false when there is none.
+// there outside the console); false when there is none. Standard error on
+// the same device as that terminal is that terminal.
 bool ChooseTerminal(TerminalChoice& choice) {
-  termios modes{};
   const Device input = DeviceOf(STDIN_FILENO);
-  if (SameDevice(input, DeviceOf(STDOUT_FILENO)) && isatty(STDIN_FILENO)) {
-    const bool errorToo = SameDevice(DeviceOf(STDERR_FILENO), input) && isatty(STDERR_FILENO);
-    choice = {STDIN_FILENO, STDOUT_FILENO, {true, true, errorToo}};
+  if (SameDevice(input, DeviceOf(STDOUT_FILENO)) && tcgetattr(STDIN_FILENO, &choice.found) == 0) {
+    const bool errorToo = SameDevice(DeviceOf(STDERR_FILENO), input);
+    choice.input = STDIN_FILENO;
+    choice.output = STDOUT_FILENO;
+    choice.handles = {true, true, errorToo};
     return true;
   }
   const int tty = AboveStandardHandles(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), true);
   if (tty < 0) return false;
-  if (tcgetattr(tty, &modes) != 0) {
+  if (tcgetattr(tty, &choice.found) != 0) {
     close(tty);
     return false;
   }
-  choice = {tty, tty,
-            {isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0, isatty(STDERR_FILENO) != 0}};
+  choice.input = tty;
+  choice.output = tty;
+  choice.handles = {isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0,
+                    isatty(STDERR_FILENO) != 0};
   return true;
 }
 
@@ -108,12 +113,11 @@ Console& PickConsole() {
   terminal::ChooseTerminalCharset();
   TerminalChoice choice;
   if (TakesControlSequences() && ChooseTerminal(choice)) {
-    static TerminalConsole console(choice.input, choice.output, choice.handles);
-    if (console.Start()) {
-      restore = terminal::RestoreTerminal;
-      AttachConsoleStream(&console);
-      return console;
-    }
+    static TerminalConsole console(choice.input, choice.output, choice.handles, choice.found);
+    console.Start();
+    restore = terminal::RestoreTerminal;
+    AttachConsoleStream(&console);
+    return console;
   }
   return StartLineMode();
 }

@@ -7,27 +7,24 @@
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cstdint>
 
 #include "runtime/platform/linux/clock.h"
-#include "runtime/platform/linux/signals.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"
 #include "runtime/platform/linux/terminal/window_size.h"
 
 namespace platform::terminal {
 
-TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles)
+TerminalConsole::TerminalConsole(int inputFd, int outputFd, TerminalHandles handles,
+                                 const termios& found)
     : handles_(handles), out_(outputFd), renderer_(model_, out_),
       keys_(KeyTiming{NowMs, ContinuedMs, KittyFlagsOn, AnswerDueUntilMs}) {
-  OpenLink(inputFd, outputFd);
+  OpenLink(inputFd, outputFd, found);
 }
 
-bool TerminalConsole::Start() {
-  if (!LinkOpen()) return false;
-  if (ioctl(ConsoleOutput(), TIOCGDEV, &device_) != 0) device_ = 0;
+void TerminalConsole::Start() {
   renderer_.SetNewlineReturns(NewlineReturns());
   model_.Reset(QueryWindowSize(ConsoleOutput()));
   // The kitty flags query, the secondary DA (to know GNU screen) and the
@@ -38,18 +35,19 @@ bool TerminalConsole::Start() {
   static constexpr char kProbe[] = "\x1b[?u\x1b[>c\x1b[c";
   out_.Append(std::string_view(kProbe, sizeof kProbe - 1));
   probeQueued_ = true;
-  return true;
 }
 
 // The terminal is taken at the first drawing, wait or look at the keys:
-// the terminating signals caught, key mode, what was typed before it held
-// as keys. Until then nothing is changed on it, so the start's own work is
-// small, and a first page's pause holds the taking.
+// the terminating signals caught, stops, continues and resizes watched,
+// key mode, what was typed before it held as keys. Until then nothing is
+// changed on it, so the start's own work is small, and a first page's
+// pause holds the taking. A resize before the watch is seen here.
 void TerminalConsole::TakeTerminal() {
   if (taken_) return;
   taken_ = true;
-  CatchTerminatingSignals();
-  TakeKeyMode();
+  TakeTerminalFirst();
+  const Point size = QueryWindowSize(ConsoleOutput());
+  if (size != model_.Size()) model_.Resize(size);
   TakeHeldKeys();  // typed before the start
 }
 

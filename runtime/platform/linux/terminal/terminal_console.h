@@ -3,8 +3,11 @@
 // standard handles that are this terminal written and read through it.
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "runtime/platform/console.h"
 #include "runtime/platform/files.h"
@@ -28,13 +31,13 @@ class TerminalConsole final : public Console, public ConsoleStream {
   // How long a cursor position report may take after line mode.
   static constexpr int kCursorReportWaitMs = 200;
 
-  TerminalConsole(int inputFd, int outputFd, TerminalHandles handles);
+  // `found`: the terminal's modes as found on `inputFd`.
+  TerminalConsole(int inputFd, int outputFd, TerminalHandles handles, const termios& found);
 
   // Takes the size, and asks (without waiting) whether the terminal speaks
-  // the kitty protocol, on the link made at the construction (the modes
-  // saved, resizes and stops from outside watched); key mode comes with
-  // the first drawing or wait. False when `inputFd` is no terminal.
-  bool Start();
+  // the kitty protocol. Nothing is changed on the terminal until the first
+  // drawing, wait or look at the keys (TakeTerminal).
+  void Start();
 
   // Console.
   Point ScreenSize() override;
@@ -92,7 +95,8 @@ class TerminalConsole final : public Console, public ConsoleStream {
   Point ReportedCursor(Point guess);
 
   TerminalHandles handles_;
-  std::uint32_t device_ = 0;  // the terminal's device number (TIOCGDEV); 0 unknown
+  // The terminal's device number (TIOCGDEV; 0 unknown), asked when needed.
+  mutable std::optional<std::uint32_t> device_;
 
   ScreenModel model_;
   OutputBuffer out_;

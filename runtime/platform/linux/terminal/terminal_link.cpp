@@ -103,12 +103,15 @@ constexpr int kSignalCharactersOff[] = {
 
 void OpenOwnFile();
 
-// Our own file, opened at its first use: the start does not wait for the
-// open (a first look into /proc costs more than the rest of the start's
-// calls), and a way out before any wait opens it itself; -1 where it
-// cannot be opened.
+// Our own file, opened with the first change of the terminal (a first
+// look into /proc costs more than the rest of the start's calls, and the
+// first page's pause holds it), or at its first use if that comes before;
+// -1 where it cannot be opened.
 int OwnFile() {
-  if (!link.ownTried) OpenOwnFile();
+  if (!link.ownTried) {
+    const SignalsHeld held;
+    OpenOwnFile();
+  }
   return link.own;
 }
 
@@ -368,10 +371,9 @@ void OpenWakePipe() {
 // one the shell shares with us; /proc/self/fd gives it, by calls that a
 // signal handler may make (where /proc is missing the link reads and
 // writes the shared file, never waiting: ReadLink and the one write-all
-// see to that). With the signals held, so that no handler opens a second
-// one meanwhile.
+// see to that). Called with the signals held, so that no handler opens a
+// second one meanwhile.
 void OpenOwnFile() {
-  const SignalsHeld held;
   if (link.ownTried) return;
   link.ownTried = 1;
   char path[32] = "/proc/self/fd/";
@@ -379,8 +381,8 @@ void OpenOwnFile() {
   link.own = AboveStandardHandles(open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), true);
 }
 
+// Called with the signals held.
 void WatchSignals() {
-  const SignalsHeld held;
   sigset_t stops;
   sigemptyset(&stops);
   for (int signal : kStopSignals) sigaddset(&stops, signal);
@@ -391,18 +393,15 @@ void WatchSignals() {
 
 }  // namespace
 
-bool OpenLink(int input, int output) {
-  if (link.open) return true;
-  if (tcgetattr(input, &link.found) != 0) return false;
+void OpenLink(int input, int output, const termios& found) {
+  if (link.open) return;
+  link.found = found;
   link.input = input;
   link.output = output;
   link.group = getpgrp();
-  WatchSignals();
   link.open = true;
-  return true;
 }
 
-bool LinkOpen() { return link.open; }
 const termios& FoundModes() { return link.found; }
 int ConsoleOutput() { return link.output; }
 bool NewlineReturns() { return (link.found.c_oflag & OPOST) && (link.found.c_oflag & ONLCR); }
@@ -416,8 +415,8 @@ namespace {
 
 // Key mode set, the flags owed where they are not on; what waited on the
 // terminal, typed under the found modes, taken and held for the console.
+// Called with the signals held.
 void SetKeyModeTakingWaitingInput() {
-  const SignalsHeld held;
   const bool typedUnderFound = link.mode != kKeys;
   SetModes(KeyModes());
   link.mode = kKeys;
@@ -439,7 +438,28 @@ void TakeKeyMode() {
   // From the background the change would stop us (SIGTTOU, which waits
   // while the signals are held): stop first, and go on in the foreground.
   if (!InTerminalForeground()) raise(SIGTTOU);
-  SetKeyModeTakingWaitingInput();
+  {
+    const SignalsHeld held;
+    SetKeyModeTakingWaitingInput();
+  }
+  SendOwedWaiting();
+}
+
+// Until here a stop, a continue or a resize takes its default action, and a
+// terminating signal ends the process as it would without us: nothing of
+// the terminal has been changed. From here on every change is given back.
+// One hold for all of it: each call that the start makes costs.
+void TakeTerminalFirst() {
+  link.wanted = kKeys;
+  if (!link.open || link.givenBack) return;
+  if (!InTerminalForeground()) raise(SIGTTOU);
+  {
+    const SignalsHeld held;
+    CatchTerminatingSignals();
+    WatchSignals();
+    OpenOwnFile();
+    SetKeyModeTakingWaitingInput();
+  }
   SendOwedWaiting();
 }
 

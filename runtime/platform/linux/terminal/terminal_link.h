@@ -22,15 +22,10 @@ namespace platform::terminal {
 // How long an answer to a query may take from its sending.
 constexpr int kReplyWaitMs = 100;
 
-// Takes the terminal on `input` (written on `output`): saves its modes and
-// sets the handlers of the stop signals, SIGCONT and SIGWINCH (each only
-// over its default action). A non-blocking file of the terminal of our own
-// (the reads, and the writes of a way out, which must never wait without a
-// bound) and the self-pipe are made at their first use, so that the first
-// page waits for neither. False when `input` is no terminal. Only the
-// first call does anything.
-bool OpenLink(int input, int output);
-bool LinkOpen();
+// The terminal on `input` (written on `output`), whose modes as found are
+// `found`: noted, nothing changed on it yet. Only the first call does
+// anything.
+void OpenLink(int input, int output, const termios& found);
 const termios& FoundModes();
 // The terminal's file that the console writes on and asks the size of,
 // shared with the shell (blocking: the console's drawing waits for it).
@@ -47,6 +42,13 @@ bool NewlineReturns();
 // keys it was typed as (TypedUnderFoundModes), and held for the console
 // (TakeHeldInput).
 void TakeKeyMode();
+// The first change of the terminal: the terminating signals caught, the
+// handlers of the stop signals, SIGCONT and SIGWINCH set (each only over
+// its default action), a non-blocking file of the terminal of our own
+// opened (the reads, and the writes of a way out, which must never wait
+// without a bound), and key mode as TakeKeyMode. The self-pipe is made
+// at the first wait.
+void TakeTerminalFirst();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();

@@ -63,10 +63,15 @@ bool TerminalConsole::IsConsole(StdHandleKind which) const {
 }
 
 // TIOCGDEV names the terminal behind a descriptor, also behind /dev/tty,
-// whose own device number is the same for every terminal.
+// whose own device number is the same for every terminal. The console's
+// own is asked at the first question, not at the start (0: unknown).
 bool TerminalConsole::IsConsoleDevice(Handle handle) const {
+  if (!device_) {
+    std::uint32_t own = 0;
+    device_ = ioctl(ConsoleOutput(), TIOCGDEV, &own) == 0 ? own : 0;
+  }
   std::uint32_t device = 0;
-  return device_ != 0 && ioctl(handle, TIOCGDEV, &device) == 0 && device == device_;
+  return *device_ != 0 && ioctl(handle, TIOCGDEV, &device) == 0 && device == *device_;
 }
 
 }  // namespace platform::terminal
