@@ -42,19 +42,16 @@ inline double Median(std::vector<double> values) {
 
 inline const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
 
-// Runs `a` and `b` `rounds` times each, interleaved, which of the two goes
-// first in a round drawn at random: what the machine does meanwhile falls
-// on both alike.
-inline void Interleaved(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
+// Runs each of `runs` `rounds` times, interleaved, in an order drawn at
+// random each round: what the machine does meanwhile, and what a run
+// leaves to the next (the kernel's work after a process has ended goes on
+// into the next start), falls on all alike. Each run is one program: two
+// bundled as one would always follow each other.
+inline void Interleaved(int rounds, std::vector<std::function<void()>> runs) {
   std::mt19937 random{std::random_device{}()};
   for (int i = 0; i < rounds; ++i) {
-    if (random() & 1) {
-      a();
-      b();
-    } else {
-      b();
-      a();
-    }
+    std::shuffle(runs.begin(), runs.end(), random);
+    for (const std::function<void()>& run : runs) run();
   }
 }
 

@@ -221,8 +221,9 @@ void MeasureEcho(const Folder& folder) {
     if (!ok) break;
     int typed = 0;
     bench::Interleaved(
-        kEchoKeysEach, [&] { program.push_back(mine.TimeToEcho(static_cast<char>('a' + typed % 26))); },
-        [&] { minimal.push_back(least.TimeToEcho(static_cast<char>('a' + typed++ % 26))); });
+        kEchoKeysEach,
+        {[&] { program.push_back(mine.TimeToEcho(static_cast<char>('a' + typed % 26))); },
+         [&] { minimal.push_back(least.TimeToEcho(static_cast<char>('a' + typed++ % 26))); }});
   }
   ok = ok && *std::min_element(program.begin(), program.end()) >= 0 &&
        *std::min_element(minimal.begin(), minimal.end()) >= 0;
@@ -259,7 +260,7 @@ void MeasurePages(const Folder& folder) {
   RunMinimalResult(folder);
   bench::Interleaved(
       kRounds,
-      [&] {
+      {[&] {
         const Round run = RunProgram(folder);
         ok = ok && run.ok;
         probes.push_back(run.probe);
@@ -275,7 +276,7 @@ void MeasurePages(const Folder& folder) {
         ok = ok && least.ok;
         minimalResults.push_back(least.resultMs);
         minimalEnds.push_back(least.endMs);
-      });
+      }});
   if (!ok) std::printf("(a run did not end well: the figures are not to be trusted)\n");
 
   std::printf("start-up query (asks, draws nothing; not in the first screen): %.0f B\n", MedianOf(probes));
@@ -308,8 +309,8 @@ void MeasurePages(const Folder& folder) {
 void MeasurePause(const Folder& folder) {
   std::vector<double> pauses, minimalPauses;
   bench::Interleaved(
-      kPauses, [&] { pauses.push_back(TracedPause(kProgram, folder, 3)); },  // the query, the clear
-      [&] { minimalPauses.push_back(TracedPause(kMinimalPause, folder, 2)); });
+      kPauses, {[&] { pauses.push_back(TracedPause(kProgram, folder, 3)); },  // the query, the clear
+                [&] { minimalPauses.push_back(TracedPause(kMinimalPause, folder, 2)); }});
   // What the system adds to any sleep (waking, the tracer) shows in the C
   // program's; the program's pause is judged by what it adds beyond that.
   // A pause that ends nearer its 100 ms than the C sleep is no fault; one

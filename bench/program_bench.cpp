@@ -127,8 +127,7 @@ void MeasureRun(const Folder& folder) {
     ok = ok && ended.ok && WroteTheResult(folder);
     times.push_back(ended.ms - kPauseMs);
   };
-  bench::Interleaved(
-      kRuns, [&] { run(kProgram, program); }, [&] { run(kMinimalRun, minimal); });
+  bench::Interleaved(kRuns, {[&] { run(kProgram, program); }, [&] { run(kMinimalRun, minimal); }});
   const double ratio = Median(program) / Median(minimal);
   std::printf("whole run in line mode less its pause, median of %zu: %.3f ms = %.2f x minimal C "
               "%.3f ms (goal %.2f x) %s%s\n",
@@ -174,12 +173,9 @@ void MeasurePrompt(const Folder& folder) {
     ok = ok && ms >= 0;
     times.push_back(ms - pause);
   };
-  bench::Interleaved(
-      kPrompts, [&] { time(kProgram, program, kPauseMs); },
-      [&] {
-        time(kMinimalPausedPrompt, paused, kPauseMs);
-        time(kMinimalPrompt, unpaused, 0);
-      });
+  bench::Interleaved(kPrompts, {[&] { time(kProgram, program, kPauseMs); },
+                                [&] { time(kMinimalPausedPrompt, paused, kPauseMs); },
+                                [&] { time(kMinimalPrompt, unpaused, 0); }});
   const double ratio = Median(program) / Median(paused);
   std::printf(
       "exec to the first prompt less the pause, median of %zu: %.3f ms = %.2f x minimal C with the "
