@@ -23,7 +23,7 @@ TEST(TerminalLink, SignalsBeforeTheSelfPipeReachThePump) {
   termios found{};
   ASSERT_EQ(tcgetattr(slave, &found), 0);
   link::OpenLink(slave, slave, found);
-  link::TakeTerminalFirst();
+  link::TakeKeyMode();
   raise(SIGWINCH);
   raise(SIGCONT);
   pollfd wake{link::WakeInput(), POLLIN, 0};

@@ -45,7 +45,7 @@ void TerminalConsole::Start() {
 void TerminalConsole::TakeTerminal() {
   if (taken_) return;
   taken_ = true;
-  TakeTerminalFirst();
+  TakeKeyMode();
   const Point size = QueryWindowSize(ConsoleOutput());
   if (size != model_.Size()) model_.Resize(size);
   TakeHeldKeys();  // typed before the start

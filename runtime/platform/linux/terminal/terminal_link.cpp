@@ -49,6 +49,7 @@ struct Link {
   int own = -1;     // our own file of the terminal, non-blocking
   volatile sig_atomic_t wake[2] = {-1, -1};
   bool wakeTried = false;  // the self-pipe is made at the first wait
+  bool watching = false;   // the handlers are in (from the first key mode on)
   // A resize or a continue that came before the self-pipe was made.
   volatile sig_atomic_t resizedEarly = 0;
   volatile sig_atomic_t continuedEarly = 0;
@@ -430,6 +431,18 @@ void SetKeyModeTakingWaitingInput() {
   }
 }
 
+// Until the first key mode a stop, a continue or a resize takes its default
+// action, and a terminating signal ends the process as it would without
+// us: nothing of the terminal has been changed. From then on every change
+// is given back. Called with the signals held (one hold for the first key
+// mode and all of this: each call that the start makes costs).
+void StartWatching() {
+  CatchTerminatingSignals();
+  WatchSignals();
+  OpenOwnFile();
+  link.watching = true;
+}
+
 }  // namespace
 
 void TakeKeyMode() {
@@ -440,24 +453,7 @@ void TakeKeyMode() {
   if (!InTerminalForeground()) raise(SIGTTOU);
   {
     const SignalsHeld held;
-    SetKeyModeTakingWaitingInput();
-  }
-  SendOwedWaiting();
-}
-
-// Until here a stop, a continue or a resize takes its default action, and a
-// terminating signal ends the process as it would without us: nothing of
-// the terminal has been changed. From here on every change is given back.
-// One hold for all of it: each call that the start makes costs.
-void TakeTerminalFirst() {
-  link.wanted = kKeys;
-  if (!link.open || link.givenBack) return;
-  if (!InTerminalForeground()) raise(SIGTTOU);
-  {
-    const SignalsHeld held;
-    CatchTerminatingSignals();
-    WatchSignals();
-    OpenOwnFile();
+    if (!link.watching) StartWatching();
     SetKeyModeTakingWaitingInput();
   }
   SendOwedWaiting();

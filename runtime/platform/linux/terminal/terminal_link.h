@@ -41,14 +41,13 @@ bool NewlineReturns();
 // waits on it was typed under its modes as found: it is taken now, as the
 // keys it was typed as (TypedUnderFoundModes), and held for the console
 // (TakeHeldInput).
-void TakeKeyMode();
-// The first change of the terminal: the terminating signals caught, the
-// handlers of the stop signals, SIGCONT and SIGWINCH set (each only over
-// its default action), a non-blocking file of the terminal of our own
-// opened (the reads, and the writes of a way out, which must never wait
-// without a bound), and key mode as TakeKeyMode. The self-pipe is made
+// The first key mode is the first change of the terminal: with it the
+// terminating signals are caught, the handlers of the stop signals, SIGCONT
+// and SIGWINCH set (each only over its default action), and a non-blocking
+// file of the terminal of our own opened (the reads, and the writes of a
+// way out, which must never wait without a bound). The self-pipe is made
 // at the first wait.
-void TakeTerminalFirst();
+void TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
 void TakeLineMode();
