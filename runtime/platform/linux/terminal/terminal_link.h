@@ -35,18 +35,17 @@ bool NewlineReturns();
 
 // Key mode: non-canonical, no echo, no flow control, CR kept as CR; the
 // signal characters as found but for suspend and quit (plain keys), so the
-// interrupt key follows ISIG as found. The kitty flags go on the terminal
-// if it speaks the protocol and they are not on it yet. Where the terminal
-// was not in key mode (the start, after a stop, after line mode), what
-// waits on it was typed under its modes as found: it is taken now, as the
-// keys it was typed as (TypedUnderFoundModes), and held for the console
-// (TakeHeldInput).
+// interrupt key follows ISIG as found. The kitty flags go on the terminal if
+// it speaks the protocol and they are not on it yet. Where the terminal was
+// not in key mode (the start, after a stop, after line mode), what waits on
+// it was typed under its modes as found: it is taken now, as the keys it was
+// typed as (TypedUnderFoundModes), and held for the console (TakeHeldInput).
 // The first key mode is the first change of the terminal: with it the
 // terminating signals are caught, the handlers of the stop signals, SIGCONT
 // and SIGWINCH set (each only over its default action), and a non-blocking
-// file of the terminal of our own opened (the reads, and the writes of a
-// way out, which must never wait without a bound). The self-pipe is made
-// at the first wait.
+// file of the terminal of our own opened (the reads, and the writes of a way
+// out, which must never wait without a bound). The self-pipe is made at the
+// first wait.
 void TakeKeyMode();
 // The terminal's own line mode: the modes as found but for the suspend
 // and quit characters, which stay off; the kitty flags popped.
