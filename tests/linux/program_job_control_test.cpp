@@ -282,4 +282,32 @@ TEST_F(ProgramAsAJob, ContinuedInTheBackgroundLeavesTheTerminalToTheShell) {
   EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
 }
 
+// Started in the background, the program stops before it changes the
+// terminal (SIGTTOU, as the change would stop it); put into the background
+// again (`bg`) it stops again the same way, never reading or changing the
+// shell's terminal, and runs once in the foreground.
+TEST_F(ProgramAsAJob, StartedInTheBackgroundWaitsForTheForeground) {
+  const std::string foundModes = RunCommand({"stty", "-F", Format("#{pane_tty}"), "-g"}).output;
+  Run("'" + kProgram + "' &");
+  const pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Stopped(pid); }, 10000));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Run("bg");
+    EXPECT_TRUE(WaitUntil([&] {
+      return Stopped(pid) && OutputOf("jobs -l", "jobs" + std::to_string(round))
+                                 .find("Stopped (tty output)") != std::string::npos;
+    }, 10000)) << "continued in the background, the program did more than stop again";
+    EXPECT_EQ(RunCommand({"stty", "-F", Format("#{pane_tty}"), "-g"}).output, foundModes);
+  }
+  Run("fg");
+  ASSERT_TRUE(tmux_->WaitForText("Adatfájl-név:"));
+  tmux_->SendKeys({"-l", "adat.txt\r"});
+  ASSERT_TRUE(tmux_->WaitForText("  3.:   4|  5"));
+  tmux_->SendKeys({"-l", "xeredm.txt\ry"});
+  ASSERT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }, 10000));
+  EXPECT_EQ(dir_.Read("eredm.txt"), kResult);
+}
+
 }  // namespace

@@ -443,14 +443,43 @@ void StartWatching() {
   link.watching = true;
 }
 
+// Raises SIGTTOU; whether it stopped the process, as the continue after it
+// shows (held for the look, then taken: the stop's handler has told the
+// pump already). The kernel drops the stop for an orphaned process group,
+// and a SIGTTOU that the caller blocks or ignores stops nothing.
+bool StoppedByTtou() {
+  sigset_t continues, old, pending;
+  sigemptyset(&continues);
+  sigaddset(&continues, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continues, &old);
+  raise(SIGTTOU);
+  sigpending(&pending);
+  const bool stopped = sigismember(&pending, SIGCONT) == 1;
+  if (stopped) {
+    const timespec now{};
+    sigtimedwait(&continues, nullptr, &now);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return stopped;
+}
+
+// From the background a change of the modes would stop us (SIGTTOU, which
+// waits while the signals are held): we stop first, and again after each
+// continue that leaves us in the background (`bg`), until the foreground
+// is ours. Where no stop comes (SIGTTOU ignored or blocked, an orphaned
+// group), the change is made as it is: the kernel lets it through, or
+// refuses it to an orphaned group.
+void StopUntilInForeground() {
+  while (!InTerminalForeground() && StoppedByTtou()) {
+  }
+}
+
 }  // namespace
 
 void TakeKeyMode() {
   link.wanted = kKeys;
   if (!link.open || link.givenBack) return;
-  // From the background the change would stop us (SIGTTOU, which waits
-  // while the signals are held): stop first, and go on in the foreground.
-  if (!InTerminalForeground()) raise(SIGTTOU);
+  StopUntilInForeground();
   {
     const SignalsHeld held;
     if (!link.watching) StartWatching();
@@ -462,7 +491,7 @@ void TakeKeyMode() {
 void TakeLineMode() {
   link.wanted = kLines;
   if (!link.open || link.givenBack) return;
-  if (!InTerminalForeground()) raise(SIGTTOU);
+  StopUntilInForeground();
   {
     const SignalsHeld held;
     OwePop();
