@@ -79,6 +79,30 @@ TEST(ConsoleWindow, RectanglesThatDoNotFitAreIgnored) {
   }
 }
 
+// One row, one column, one cell: each is a window.
+TEST(ConsoleWindow, OneRowOrOneColumnIsAWindow) {
+  const Rect accepted[] = {{1, 5, 80, 5}, {7, 1, 7, 24}, {3, 3, 3, 3}};
+  for (const Rect& r : accepted) {
+    SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                 std::to_string(r.right) + "," + std::to_string(r.bottom));
+    ConsoleRig rig(ScreenOf(80, 24));
+    rig.Paint('x', 0x1E);
+    rt::Window(static_cast<std::uint8_t>(r.left), static_cast<std::uint8_t>(r.top),
+               static_cast<std::uint8_t>(r.right), static_cast<std::uint8_t>(r.bottom));
+    EXPECT_EQ(rig.console.Cursor(), (Point{r.left, r.top}));
+    rt::ClrScr();
+    EXPECT_TRUE(rig.AllCells(r, {' ', 0x07}));
+    const Rect around[] = {{1, 1, 80, r.top - 1},
+                           {1, r.bottom + 1, 80, 24},
+                           {1, r.top, r.left - 1, r.bottom},
+                           {r.right + 1, r.top, 80, r.bottom}};
+    for (const Rect& outside : around) {
+      if (outside.left > outside.right || outside.top > outside.bottom) continue;
+      EXPECT_TRUE(rig.AllCells(outside, {'x', 0x1E}));
+    }
+  }
+}
+
 TEST(ConsoleWindow, StartsAsTheShownPartAndAnAcceptedWindowHomesTheCursor) {
   MemoryConsole::Options options = ScreenOf(80, 50);
   options.shown = {1, 26, 80, 50};

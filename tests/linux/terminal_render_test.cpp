@@ -304,6 +304,18 @@ TEST(TerminalRender, NarrowScrollIsRedrawnAndLeavesTheCellsBesideIt) {
   EXPECT_EQ(screen.terminal.RowText(5), "~~~#          #~~~~~");
 }
 
+TEST(TerminalRender, AOneColumnScrollMovesThatColumn) {
+  Screen screen({20, 5});
+  for (int row = 1; row <= 5; ++row) screen.Write(5, row, std::to_string(row), 0x1F);
+  screen.Flush();
+  screen.model->ScrollWantedUp({5, 1, 5, 5}, PaletteCell(' ', 0x1F));
+  screen.Flush();
+  screen.ExpectShowsModel();
+  EXPECT_EQ(screen.terminal.RowText(1), "~~~~2~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(4), "~~~~5~~~~~~~~~~~~~~~");
+  EXPECT_EQ(screen.terminal.RowText(5), "~~~~ ~~~~~~~~~~~~~~~");
+}
+
 TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
   Screen screen({20, 5});
   for (int row = 1; row <= 5; ++row) screen.Write(1, row, "row " + std::to_string(row), 0x70);
