@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "runtime/platform/cp852.h"
 #include "runtime/platform/linux/terminal/renderer.h"
@@ -333,6 +334,23 @@ TEST(TerminalRender, WholeRowsScrollByTheTerminal) {
   screen.ExpectShowsModel();
   EXPECT_EQ(screen.terminal.RowText(2), "row 4~~~~~~~~~~~~~~~");
   EXPECT_EQ(screen.terminal.RowText(4), "                    ");
+}
+
+// After a resize every cell that nothing was written to is a blank in the
+// terminal's default colours, to its last column and row: that is what the
+// terminal is drawn to show outside the page.
+TEST(TerminalRender, AfterAResizeTheUnwrittenCellsAreDefaultBlanks) {
+  Screen screen({6, 2});
+  screen.Write(1, 1, "page", 0x1F);
+  screen.Flush();
+  screen.model->Resize({9, 4});
+  screen.model->WantUnwrittenAs(DefaultCell(' '));
+  for (int row = 1; row <= 4; ++row) {
+    for (int col = row == 1 ? 5 : 1; col <= 9; ++col) {
+      SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+      EXPECT_TRUE(std::as_const(*screen.model).Wanted(col, row) == DefaultCell(' '));
+    }
+  }
 }
 
 // A terminal that shrinks and grows again: the cells it could not show, and
