@@ -1,13 +1,17 @@
 // The terminal link's self-pipe is made at the pump's first wait, not at
 // the start: a resize or a continue that comes before it still reaches the
 // pump. The console watches resizes from its first drawing on: one before
-// that is taken there.
+// that is taken there. What is written to standard output on the terminal
+// goes where the terminal puts it: a row's last column leaves the cursor
+// there until the next character.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <signal.h>
 #include <termios.h>
+
+#include <string>
 #include <unistd.h>
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
@@ -51,6 +55,23 @@ TEST(TerminalLink, AResizeBeforeTheFirstDrawingIsTakenThere) {
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
   console.Flush();
   EXPECT_EQ(console.ScreenSize(), (platform::Point{100, 30}));
+  close(slave);
+  close(master);
+}
+
+TEST(TerminalLink, StandardOutputThatFillsARowWrapsOnlyWithTheNextCharacter) {
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(slave, &found), 0);  // OPOST and ONLCR: a line feed returns
+  platform::terminal::TerminalConsole console(slave, slave, {true, true, false}, found);
+  console.Start();
+  const std::string text = std::string(80, 'x') + "\ny";
+  ASSERT_TRUE(console.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                          text.size()));
+  EXPECT_EQ(console.Cursor(), (platform::Point{2, 2}));
   close(slave);
   close(master);
 }
