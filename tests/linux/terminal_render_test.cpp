@@ -194,6 +194,14 @@ TEST(TerminalRender, OnlyChangedCellsGoOutAndColoursOnlyWhenTheyChange) {
   screen.model->SetCursor({15, 2});
   EXPECT_EQ(screen.Flush(), "\x1b[31;47m!");
   screen.ExpectShowsModel();
+  // Black on black is colours like any other: from it, only what differs.
+  screen.Write(15, 2, "a", 0x00);
+  screen.model->SetCursor({16, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[30;40ma");
+  screen.Write(16, 2, "b", 0x70);
+  screen.model->SetCursor({17, 2});
+  EXPECT_EQ(screen.Flush(), "\x1b[47mb");
+  screen.ExpectShowsModel();
 }
 
 // A cell written into the last column leaves the terminal's cursor in a
