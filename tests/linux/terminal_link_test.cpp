@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -39,41 +40,43 @@ TEST(TerminalLink, SignalsBeforeTheSelfPipeReachThePump) {
   close(master);
 }
 
-// The pty is no controlling terminal of ours: its resize sends no SIGWINCH,
-// so only the first drawing's own look at the size can see it.
-TEST(TerminalLink, AResizeBeforeTheFirstDrawingIsTakenThere) {
-  winsize size{25, 80, 0, 0};
+// An 80 x 25 pty in its modes as found (OPOST and ONLCR: a line feed
+// returns) with the console on it, started. The pty is no controlling
+// terminal of ours: its resize sends no SIGWINCH.
+struct ConsoleOnAPty {
+  ConsoleOnAPty() {
+    winsize size{25, 80, 0, 0};
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios found{};
+    EXPECT_EQ(tcgetattr(slave, &found), 0);
+    console.emplace(slave, slave, platform::terminal::TerminalHandles{true, true, false}, found);
+    console->Start();
+  }
+  ~ConsoleOnAPty() {
+    close(slave);
+    close(master);
+  }
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  termios found{};
-  ASSERT_EQ(tcgetattr(slave, &found), 0);
-  platform::terminal::TerminalConsole console(slave, slave, {true, true, false}, found);
-  console.Start();
-  EXPECT_EQ(console.ScreenSize(), (platform::Point{80, 25}));
-  size = {30, 100, 0, 0};
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
-  console.Flush();
-  EXPECT_EQ(console.ScreenSize(), (platform::Point{100, 30}));
-  close(slave);
-  close(master);
+  std::optional<platform::terminal::TerminalConsole> console;
+};
+
+// Only the first drawing's own look at the size can see a resize before it.
+TEST(TerminalLink, AResizeBeforeTheFirstDrawingIsTakenThere) {
+  ConsoleOnAPty pty;
+  EXPECT_EQ(pty.console->ScreenSize(), (platform::Point{80, 25}));
+  const winsize size{30, 100, 0, 0};
+  ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  pty.console->Flush();
+  EXPECT_EQ(pty.console->ScreenSize(), (platform::Point{100, 30}));
 }
 
 TEST(TerminalLink, StandardOutputThatFillsARowWrapsOnlyWithTheNextCharacter) {
-  winsize size{25, 80, 0, 0};
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  termios found{};
-  ASSERT_EQ(tcgetattr(slave, &found), 0);  // OPOST and ONLCR: a line feed returns
-  platform::terminal::TerminalConsole console(slave, slave, {true, true, false}, found);
-  console.Start();
+  ConsoleOnAPty pty;
   const std::string text = std::string(80, 'x') + "\ny";
-  ASSERT_TRUE(console.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                          text.size()));
-  EXPECT_EQ(console.Cursor(), (platform::Point{2, 2}));
-  close(slave);
-  close(master);
+  ASSERT_TRUE(pty.console->WriteStandardOutput(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  EXPECT_EQ(pty.console->Cursor(), (platform::Point{2, 2}));
 }
 
 }  // namespace
