@@ -35,11 +35,13 @@ inline std::string ProgramCommand(const std::string& dir, const std::string& bef
 
 inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
-// The program on `pty` ends by itself with exit code `code`.
+// The program on `pty` ends by itself with exit code `code`. Nothing it
+// wrote on the way held a NUL byte (a string's terminator sent with it).
 inline void ExpectEndsWith(PtySession& pty, int code) {
   const int status = pty.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), code);
+  EXPECT_EQ(pty.Output().find('\0'), std::string::npos) << "a NUL byte went to the terminal";
 }
 
 // A screen row as the tests compare it: trailing blanks dropped.
