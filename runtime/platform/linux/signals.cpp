@@ -13,7 +13,7 @@ volatile sig_atomic_t endingBySignal = 0;
 // One call where the action was the default (the usual case at start-up):
 // the handler goes in and the old action comes back; an ignored signal is
 // ignored again at once.
-bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask) {
+void HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask) {
   struct sigaction action {}, before {};
   action.sa_handler = handler;
   action.sa_flags = flags;
@@ -22,10 +22,8 @@ bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* 
   } else {
     sigemptyset(&action.sa_mask);
   }
-  if (sigaction(signal, &action, &before) != 0) return false;
-  if (before.sa_handler != SIG_IGN) return true;
+  if (sigaction(signal, &action, &before) != 0 || before.sa_handler != SIG_IGN) return;
   sigaction(signal, &before, nullptr);
-  return false;
 }
 
 void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags) {

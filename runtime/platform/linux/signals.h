@@ -16,9 +16,9 @@ using SignalInfoHandler = void (*)(int, siginfo_t*, void*);
 // Installs `handler` for `signal` with `flags`, blocking `mask` (or nothing)
 // while it runs. Only over the default action: a signal that the caller
 // ignores (nohup, a background job of a shell without job control) stays
-// ignored. Whether the handler is installed. Call it with the signals held
-// (SignalsHeld): an ignored signal has our handler for a moment.
-bool HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask = nullptr);
+// ignored. Call it with the signals held (SignalsHeld): an ignored signal
+// has our handler for a moment.
+void HandleSignal(int signal, SignalHandler handler, int flags, const sigset_t* mask = nullptr);
 // The same with siginfo, installed whatever the action was (processor faults).
 void HandleFaultSignal(int signal, SignalInfoHandler handler, int flags);
 // Sets the default action (SIG_DFL) or ignores the signal (SIG_IGN).
