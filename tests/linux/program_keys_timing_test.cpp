@@ -146,24 +146,42 @@ TEST_F(ProgramOnTerminal, PauseNeverEndsEarly) {
 
 // At the end under the kitty protocol the program asks the terminal once
 // more and drops what comes before the answer; a terminal that answered at
-// the start but not now is not waited for beyond a bound.
-TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBounded) {
-  dir_.Write("adat.txt", kExample);
-  PtySession pty;
-  Start(pty);
-  ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
-  pty.Type(kitty::kProbeAnswer);
-  ASSERT_TRUE(pty.WaitForOutput(kitty::kPush));
-  pty.Type(kitty::Typed("adat.txt\r"));
-  ASSERT_TRUE(pty.WaitForOutput("4|  5"));
-  pty.Type(kitty::Typed("xeredm.txt\r"));
-  ASSERT_TRUE(pty.WaitForOutput("Maximális érték:7"));
-  const std::size_t end = pty.Output().size();
-  pty.Type(kitty::Typed("y"));
-  ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, end));
-  ExpectEndsWith(pty, 0);  // within WaitForExit's 10 s
-  EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
-  EXPECT_EQ(kitty::FlagsOn(pty.Output()), 0);
+// the start but not now is not waited for beyond a bound; an answer that
+// comes in two parts is awaited whole, so that none of it is left for the
+// shell to read as typed.
+TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBoundedAndTakesItWhole) {
+  const struct {
+    const char* what;
+    std::string head, tail;  // the answer, its tail 40 ms after its head
+  } kCases[] = {
+      {"unanswered", "", ""},
+      {"answered in two parts", "\x1b[?62;22", "c"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("adat.txt", kExample);
+    PtySession pty;
+    Start(pty);
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kProbe));
+    pty.Type(kitty::kProbeAnswer);
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kPush));
+    pty.Type(kitty::Typed("adat.txt\r"));
+    ASSERT_TRUE(pty.WaitForOutput("4|  5"));
+    pty.Type(kitty::Typed("xeredm.txt\r"));
+    ASSERT_TRUE(pty.WaitForOutput("Maximális érték:7"));
+    const std::size_t end = pty.Output().size();
+    pty.Type(kitty::Typed("y"));
+    ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, end));
+    if (!c.head.empty()) {
+      pty.Type(c.head);
+      test_support::SleepMs(40);
+      pty.Type(c.tail);
+    }
+    ExpectEndsWith(pty, 0);  // within WaitForExit's 10 s
+    EXPECT_EQ(pty.Modes(), pty.ModesAsFound());
+    EXPECT_EQ(kitty::FlagsOn(pty.Output()), 0);
+    EXPECT_EQ(pty.PendingInput(), 0);
+  }
 }
 
 }  // namespace
