@@ -78,27 +78,31 @@ TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
 
 // Without a terminal (the keys piped in, as in a script) the run is its
 // pages as plain lines, each row once, in order, without the blanks after
-// its text and without a row that holds none: the transcript, byte for byte.
+// its text and without a row that holds none: the transcript, byte for byte,
+// whichever line end the keys come with (one Enter each).
 TEST(ProgramWithoutATerminal, TheExampleRunIsItsPagesAsPlainLines) {
-  test_support::ScratchDir dir;
-  dir.Write("adat.txt", kExample);
-  const test_support::ChildResult run = test_support::RunWithoutTerminal(
-      {test_support::kProgram}, "adat.txt\n\neredm.txt\n\n", test_support::OutputEnd::Gathered,
-      dir.path());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Blanks(29) + "Porlanka -- beolvasás\n"
-                        "Adatfájl-név:adat.txt\n"
-                        "N:3, H:5\n"
-                        "  1.:   2|  3\n"
-                        "  2.:   3|  4\n"
-                        "  3.:   4|  5\n" +
-                        Blanks(31) + "Porlanka -- kiírás\n"
-                        "Kimeneti fájl neve:eredm.txt\n"
-                        "Db:2\n"
-                        "  1.:2\n"
-                        "  2.:1\n"
-                        "Maximális érték:7\n");
-  EXPECT_EQ(dir.Read("eredm.txt"), test_support::kResult);
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    test_support::ScratchDir dir;
+    dir.Write("adat.txt", kExample);
+    const test_support::ChildResult run = test_support::RunWithoutTerminal(
+        {test_support::kProgram}, "adat.txt" + end + end + "eredm.txt" + end + end,
+        test_support::OutputEnd::Gathered, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, Blanks(29) + "Porlanka -- beolvasás\n"
+                          "Adatfájl-név:adat.txt\n"
+                          "N:3, H:5\n"
+                          "  1.:   2|  3\n"
+                          "  2.:   3|  4\n"
+                          "  3.:   4|  5\n" +
+                          Blanks(31) + "Porlanka -- kiírás\n"
+                          "Kimeneti fájl neve:eredm.txt\n"
+                          "Db:2\n"
+                          "  1.:2\n"
+                          "  2.:1\n"
+                          "Maximális érték:7\n");
+    EXPECT_EQ(dir.Read("eredm.txt"), test_support::kResult);
+  }
 }
 
 // The cells with their colours and the cursor, as tmux has them.
