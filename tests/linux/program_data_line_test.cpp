@@ -155,15 +155,26 @@ TEST_F(ProgramOnTerminal, CharacterCutBetweenTwoReadsOfADataLine) {
   }
 }
 
-// A character that code page 852 lacks, typed into a data line, is left
-// out of it, and nothing stands in its place.
-TEST_F(ProgramOnTerminal, ADataCharacterCp852LacksIsLeftOut) {
-  PtySession pty;
-  Start(pty);
-  EmptyDataName(pty);
-  pty.Type("3 5\r2 \xe2\x82\xac" "3\r3 4\r4 5\r");  // a euro sign before the 3
-  ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 10000));
-  EndTheExample(pty);
+// A data line comes to the text layer whole whatever it holds: a character
+// that code page 852 lacks is left out, and nothing stands in its place; a
+// line longer than a text file's buffer comes in buffers, none overfilled.
+TEST_F(ProgramOnTerminal, ADataLineComesWholeWhateverItHolds) {
+  const struct {
+    const char* what;
+    std::string typed;
+  } kCases[] = {
+      {"a euro sign before a 3", "3 5\r2 \xe2\x82\xac" "3\r3 4\r4 5\r"},
+      {"300 blanks after the first line's numbers", "3 5" + std::string(300, ' ') + "\r2 3\r3 4\r4 5\r"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PtySession pty;
+    Start(pty);
+    EmptyDataName(pty);
+    pty.Type(c.typed);
+    ASSERT_TRUE(WaitUntil([&] { return !Canonical(pty.Modes()); }, 10000));
+    EndTheExample(pty);
+  }
 }
 
 // A key typed behind the data while the terminal still reads lines is
