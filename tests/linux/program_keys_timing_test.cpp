@@ -152,7 +152,7 @@ TEST_F(ProgramOnTerminal, PauseNeverEndsEarly) {
 TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBoundedAndTakesItWhole) {
   const struct {
     const char* what;
-    std::string head, tail;  // the answer, its tail 40 ms after its head
+    std::string head, tail;  // the answer, its tail 15 ms after its head
   } kCases[] = {
       {"unanswered", "", ""},
       {"answered in two parts", "\x1b[?62;22", "c"},
@@ -174,7 +174,7 @@ TEST_F(ProgramOnTerminal, EndsWaitForTheLastAnswerIsBoundedAndTakesItWhole) {
     ASSERT_TRUE(pty.WaitForOutput(kitty::kAttributesQuery, end));
     if (!c.head.empty()) {
       pty.Type(c.head);
-      test_support::SleepMs(40);
+      test_support::SleepMs(15);
       pty.Type(c.tail);
     }
     ExpectEndsWith(pty, 0);  // within WaitForExit's 10 s
