@@ -170,6 +170,7 @@ TEST_F(TextOpen, PendingCodeBlocksTextWork) {
   ASSERT_EQ(OpenCode(input, dir_.Path("file"), true), 0);
   ASSERT_EQ(OpenCode(output, dir_.Path("out"), false), 0);
   rt::WriteText(output, "a");
+  EXPECT_EQ(rt::ReadInteger(input), 1);  // the line stands in the buffer now
 
   rt::InOutRes = 999;
   EXPECT_EQ(rt::ReadInteger(input), 0);
@@ -185,7 +186,7 @@ TEST_F(TextOpen, PendingCodeBlocksTextWork) {
   EXPECT_EQ(rt::TakeIoCode(), 999);
 
   EXPECT_EQ(output.mode, rt::kModeOutput);
-  EXPECT_EQ(rt::ReadInteger(input), 1);
+  EXPECT_EQ(rt::ReadInteger(input), 2);  // nothing of the line was taken meanwhile
   rt::CloseText(output);
   EXPECT_EQ(dir_.Read("out"), "a");
   rt::CloseText(input);
