@@ -169,9 +169,8 @@ TEST_F(ProgramOnTerminal, TerminalWithoutOutputProcessing) {
   ASSERT_TRUE(pty.WaitForOutput("Kimeneti fájl neve:"));
   pty.Type("eredm.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("Maximális érték:7"));
-  const std::vector<std::string> page = {
-      std::string(31, ' ') + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2",
-      "  2.:1", "Maximális érték:7", "", "", "", ""};
+  std::vector<std::string> page = test_support::kResultPage;
+  page.resize(page.size() + 4);  // and nothing below it
   EXPECT_EQ(RowsWithoutOutputProcessing(pty.Output()), page);
   pty.Type("y");
   ExpectEndsWith(pty, 0);

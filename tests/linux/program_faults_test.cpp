@@ -36,12 +36,8 @@ using test_support::kPrompt;
 
 using test_support::Blanks;
 
-const std::vector<std::string> kReadingPage = {
-    Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
-    "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"};
-const std::vector<std::string> kResultPage = {
-    Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
-    "Maximális érték:7"};
+using test_support::kReadingPage;
+using test_support::kResultPage;
 
 class ProgramFaults : public test_support::ProgramRun {
  protected:

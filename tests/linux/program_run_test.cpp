@@ -20,6 +20,8 @@
 namespace {
 
 using test_support::kExample;
+using test_support::kReadingPage;
+using test_support::kResultPage;
 using test_support::TmuxSession;
 using test_support::ProgramRun;
 using test_support::WaitUntil;
@@ -32,17 +34,13 @@ using test_support::kProgramSource;
 constexpr int kBlack = 30;
 constexpr int kLightGrey = 47;
 
-using test_support::Blanks;
 
 TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
   dir_.Write("adat.txt", kExample);
   Start();
   ReadData("adat.txt", "  3.:   4|  5");
-  const std::vector<std::string> readingPage = {
-      Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
-      "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"};
   auto rows = Rows();
-  for (std::size_t row = 0; row < readingPage.size(); ++row) EXPECT_EQ(rows[row], readingPage[row]);
+  for (std::size_t row = 0; row < kReadingPage.size(); ++row) EXPECT_EQ(rows[row], kReadingPage[row]);
 
   // The page's text, typed text included, is black on light grey, and so are
   // the blanks between. (tmux does not report blanks after a row's last
@@ -63,17 +61,14 @@ TEST_F(ProgramRun, ExampleRunShowsBothPagesAndWritesTheResultFile) {
 
   WriteResult("eredm.txt");
   ASSERT_TRUE(ShowsText("Maximális érték:7"));
-  const std::vector<std::string> resultPage = {
-      Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
-      "Maximális érték:7"};
   rows = Rows();
-  for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
+  for (std::size_t row = 0; row < kResultPage.size(); ++row) EXPECT_EQ(rows[row], kResultPage[row]);
   EXPECT_EQ(dir_.Read("eredm.txt"), "2\r\n2 1 \r\n7\r\n");
 
   Press("y");
   EXPECT_EQ(ExitCode(), 0);
   rows = Rows();  // the last page stays on the terminal
-  for (std::size_t row = 0; row < resultPage.size(); ++row) EXPECT_EQ(rows[row], resultPage[row]);
+  for (std::size_t row = 0; row < kResultPage.size(); ++row) EXPECT_EQ(rows[row], kResultPage[row]);
 }
 
 // Without a terminal (the keys piped in, as in a script) the run is its
@@ -89,18 +84,11 @@ TEST(ProgramWithoutATerminal, TheExampleRunIsItsPagesAsPlainLines) {
         {test_support::kProgram}, "adat.txt" + end + end + "eredm.txt" + end + end,
         test_support::OutputEnd::Gathered, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, Blanks(29) + "Porlanka -- beolvasás\n"
-                          "Adatfájl-név:adat.txt\n"
-                          "N:3, H:5\n"
-                          "  1.:   2|  3\n"
-                          "  2.:   3|  4\n"
-                          "  3.:   4|  5\n" +
-                          Blanks(31) + "Porlanka -- kiírás\n"
-                          "Kimeneti fájl neve:eredm.txt\n"
-                          "Db:2\n"
-                          "  1.:2\n"
-                          "  2.:1\n"
-                          "Maximális érték:7\n");
+    std::string transcript;
+    for (const std::vector<std::string>* page : {&kReadingPage, &kResultPage}) {
+      for (const std::string& row : *page) transcript += row + "\n";
+    }
+    EXPECT_EQ(run.output, transcript);
     EXPECT_EQ(dir.Read("eredm.txt"), test_support::kResult);
   }
 }

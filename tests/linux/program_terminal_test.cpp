@@ -294,9 +294,8 @@ TEST_F(ProgramOnTerminal, ContinueTakesTheTerminalAgainAndDrawsThePage) {
   pty.Type("at.txt\r");
   ASSERT_TRUE(pty.WaitForOutput("4|  5", continued));
   screen.Feed(pty.Output().substr(continued));
-  const std::vector<std::string> page = {
-      std::string(29, ' ') + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
-      "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5", ""};
+  std::vector<std::string> page = test_support::kReadingPage;
+  page.push_back("");  // and nothing below it
   for (std::size_t row = 0; row < page.size(); ++row) {
     EXPECT_EQ(ShownText(screen.RowText(static_cast<int>(row) + 1)), page[row]) << row;
   }

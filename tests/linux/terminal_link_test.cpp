@@ -11,13 +11,13 @@
 #include <sys/ioctl.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <unistd.h>
 
 #include "runtime/platform/linux/terminal/terminal_console.h"
 #include "runtime/platform/linux/terminal/terminal_link.h"

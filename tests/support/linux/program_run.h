@@ -35,6 +35,14 @@ inline std::string ProgramCommand(const std::string& dir, const std::string& bef
 
 inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
+// The example's two pages, row by row from the top, trailing blanks dropped.
+inline const std::vector<std::string> kReadingPage = {
+    Blanks(29) + "Porlanka -- beolvasás", "Adatfájl-név:adat.txt", "N:3, H:5",
+    "  1.:   2|  3", "  2.:   3|  4", "  3.:   4|  5"};
+inline const std::vector<std::string> kResultPage = {
+    Blanks(31) + "Porlanka -- kiírás", "Kimeneti fájl neve:eredm.txt", "Db:2", "  1.:2", "  2.:1",
+    "Maximális érték:7"};
+
 // The program on `pty` ends by itself with exit code `code`. Nothing it
 // wrote on the way held a NUL byte (a string's terminator sent with it).
 inline void ExpectEndsWith(PtySession& pty, int code) {
